@@ -1,0 +1,44 @@
+# Shared by scripts/run and scripts/test: installs what is missing and builds.
+# Sourced, not run.
+
+KORVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+KORVEL_JOBS=$(nproc 2>/dev/null || echo 2)
+
+KORVEL_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    libfreeimage-dev qt6-base-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    clang clang-format
+    xvfb xauth
+)
+
+korvel_say() { printf 'korvel: %s\n' "$*" >&2; }
+
+korvel_install_packages() {
+    local missing=() pkg
+    for pkg in "${KORVEL_PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    korvel_say "installing missing Debian packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# korvel_build <build dir> [cmake options...]
+korvel_build() {
+    local dir=$1
+    shift
+    local generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$KORVEL_ROOT" -B "$dir" "${generator[@]}" "$@" >/dev/null
+    else
+        cmake -S "$KORVEL_ROOT" -B "$dir" "$@" >/dev/null
+    fi
+    cmake --build "$dir" -j "$KORVEL_JOBS"
+}
