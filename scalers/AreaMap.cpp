@@ -18,24 +18,37 @@ std::uint32_t EnlargedFootprint(std::uint32_t footprint) {
     return std::clamp(footprint, std::uint32_t{1}, kAreaOne);
 }
 
+// A footprint of at most one pixel covers one or two source pixels in each direction.
+template <class Pixels>
+unsigned Covered(const Pixels& pixels, const BYTE* row, const AreaSpan& columns, unsigned channel) {
+    unsigned sum = columns.firstWeight * pixels.Value(row, columns.first, channel);
+    if (columns.lastWeight != 0) {
+        sum += columns.lastWeight * pixels.Value(row, columns.last, channel);
+    }
+    return sum;
+}
+
 template <class Pixels>
 void Cover(const AreaGrid& grid, const Pixels& pixels) {
     const std::uint32_t footprintWidth = EnlargedFootprint(grid.FootprintWidth());
     const std::uint32_t footprintHeight = EnlargedFootprint(grid.FootprintHeight());
-    const AreaSum area = AreaSum{footprintWidth} * footprintHeight;
+    const unsigned area = footprintWidth * footprintHeight;
     for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
         // From a position on the picture, a footprint of at most one pixel ends inside it.
         const AreaSpan rows(grid.ClampedRowPosition(i), footprintHeight);
+        const BYTE* firstRow = grid.SourceRow(rows.first);
+        const BYTE* lastRow = rows.lastWeight != 0 ? grid.SourceRow(rows.last) : firstRow;
         BYTE* target = grid.TargetRow(i);
         for (std::uint32_t j = 0; j < grid.Columns(); ++j) {
             const AreaSpan columns(grid.ClampedColumnPosition(j), footprintWidth);
-            AreaSum sums[Pixels::kChannels];
-            SumCoverage(pixels, grid, rows, columns, sums);
-            unsigned values[Pixels::kChannels];
+            BYTE* pixel = target + j * Pixels::kTargetBytes;
             for (unsigned channel = 0; channel < Pixels::kChannels; ++channel) {
-                values[channel] = static_cast<unsigned>((sums[channel] + area / 2) / area);
+                const unsigned sum =
+                    rows.firstWeight * Covered(pixels, firstRow, columns, channel) +
+                    rows.lastWeight * Covered(pixels, lastRow, columns, channel);
+                pixel[channel] = static_cast<BYTE>((sum + area / 2) / area);
             }
-            StorePixel<Pixels>(target + j * Pixels::kTargetBytes, values);
+            FinishPixel<Pixels>(pixel);
         }
     }
 }

@@ -70,11 +70,9 @@ class ColourPixels {
 // for whatever reads it as one.
 constexpr BYTE kOpaque = 0xFF;
 
+// Called once a pixel's channels are stored.
 template <class Pixels>
-void StorePixel(BYTE* pixel, const unsigned (&values)[Pixels::kChannels]) {
-    for (unsigned channel = 0; channel < Pixels::kChannels; ++channel) {
-        pixel[channel] = static_cast<BYTE>(values[channel]);
-    }
+void FinishPixel(BYTE* pixel) {
     if constexpr (Pixels::kTargetBytes > Pixels::kChannels) {
         pixel[Pixels::kChannels] = kOpaque;
     }
