@@ -26,12 +26,12 @@ void Enlarge(const AreaGrid& grid, const Pixels& pixels, bool interpolate) {
     // The last row and column have no neighbour beyond them: they copy the pixel.
     std::vector<ColumnSample> samples(grid.Columns());
     for (std::uint32_t j = 0; j < grid.Columns(); ++j) {
-        const std::uint32_t x = grid.ClampedColumnPosition(j);
+        const std::uint32_t x = grid.ColumnPosition(j);
         const std::uint32_t c0 = x >> kAreaFractionBits;
         samples[j] = {c0, x & kAreaFractionMask, !interpolate || c0 >= lastColumn};
     }
     for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
-        const std::uint32_t y = grid.ClampedRowPosition(i);
+        const std::uint32_t y = grid.RowPosition(i);
         const std::uint32_t r0 = y >> kAreaFractionBits;
         const unsigned fy = y & kAreaFractionMask;
         const BYTE* row0 = grid.SourceRow(r0);

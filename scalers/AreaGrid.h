@@ -48,17 +48,15 @@ class AreaGrid {
     std::uint32_t Rows() const { return static_cast<std::uint32_t>(m_rowMap.size()); }
     std::uint32_t Columns() const { return static_cast<std::uint32_t>(m_columnMap.size()); }
 
-    // Source positions, in sixteenths, of destination row i and column j of the window.
-    std::uint32_t RowPosition(std::uint32_t i) const { return m_baseRowPosition + m_rowMap[i]; }
-    std::uint32_t ColumnPosition(std::uint32_t j) const { return m_columnMap[j] + m_columnOffset; }
-
-    // The same positions kept inside the picture. At magnifications of 16 and more a window's
-    // last row and column can otherwise lie one source pixel past the picture's edge.
-    std::uint32_t ClampedRowPosition(std::uint32_t i) const {
-        return std::min(RowPosition(i), m_lastRowPosition);
+    // Source positions, in sixteenths, of destination row i and column j of the window, kept
+    // inside the picture: at magnifications of 16 and more a window's last row and column can
+    // otherwise lie one source pixel past its edge. While shrinking the limit only ever moves
+    // a position within the last pixel, whose footprint is an edge pixel all the same.
+    std::uint32_t RowPosition(std::uint32_t i) const {
+        return std::min(m_baseRowPosition + m_rowMap[i], m_lastRowPosition);
     }
-    std::uint32_t ClampedColumnPosition(std::uint32_t j) const {
-        return std::min(ColumnPosition(j), m_lastColumnPosition);
+    std::uint32_t ColumnPosition(std::uint32_t j) const {
+        return std::min(m_columnMap[j] + m_columnOffset, m_lastColumnPosition);
     }
 
     // A destination pixel's footprint in sixteenths: the steps, truncated.

@@ -35,12 +35,12 @@ void Cover(const AreaGrid& grid, const Pixels& pixels) {
     const unsigned area = footprintWidth * footprintHeight;
     for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
         // From a position on the picture, a footprint of at most one pixel ends inside it.
-        const AreaSpan rows(grid.ClampedRowPosition(i), footprintHeight);
+        const AreaSpan rows(grid.RowPosition(i), footprintHeight);
         const BYTE* firstRow = grid.SourceRow(rows.first);
         const BYTE* lastRow = rows.lastWeight != 0 ? grid.SourceRow(rows.last) : firstRow;
         BYTE* target = grid.TargetRow(i);
         for (std::uint32_t j = 0; j < grid.Columns(); ++j) {
-            const AreaSpan columns(grid.ClampedColumnPosition(j), footprintWidth);
+            const AreaSpan columns(grid.ColumnPosition(j), footprintWidth);
             BYTE* pixel = target + j * Pixels::kTargetBytes;
             for (unsigned channel = 0; channel < Pixels::kChannels; ++channel) {
                 const unsigned sum =
