@@ -4,6 +4,7 @@
 #include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -19,8 +20,12 @@ struct ColumnSample {
     bool edge;
 };
 
+// Each destination row first mixes its two source rows, once per source column of the window;
+// each pixel then mixes two of those columns. The sum is the same as weighting the four
+// neighbours by the products of their row and column weights.
 template <class Pixels>
 void Enlarge(const AreaGrid& grid, const Pixels& pixels, bool interpolate) {
+    constexpr unsigned kChannels = Pixels::kChannels;
     const std::uint32_t lastColumn = grid.SourceWidth() - 1;
     const std::uint32_t lastRow = grid.SourceHeight() - 1;
     // The last row and column have no neighbour beyond them: they copy the pixel.
@@ -30,33 +35,41 @@ void Enlarge(const AreaGrid& grid, const Pixels& pixels, bool interpolate) {
         const std::uint32_t c0 = x >> kAreaFractionBits;
         samples[j] = {c0, x & kAreaFractionMask, !interpolate || c0 >= lastColumn};
     }
+    const std::uint32_t firstColumn = samples.front().column;
+    const std::uint32_t endColumn = std::min(samples.back().column + 2, lastColumn + 1);
+    std::vector<unsigned> mixed(std::size_t{endColumn - firstColumn} * kChannels);
+
     for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
         const std::uint32_t y = grid.RowPosition(i);
         const std::uint32_t r0 = y >> kAreaFractionBits;
         const unsigned fy = y & kAreaFractionMask;
         const BYTE* row0 = grid.SourceRow(r0);
         const bool edgeRow = !interpolate || r0 >= lastRow;
-        const BYTE* row1 = edgeRow ? row0 : grid.SourceRow(r0 + 1);
+        if (!edgeRow) {
+            const BYTE* row1 = grid.SourceRow(r0 + 1);
+            for (std::size_t k = 0; k < mixed.size() / kChannels; ++k) {
+                const auto c = static_cast<std::uint32_t>(firstColumn + k);
+                for (unsigned channel = 0; channel < kChannels; ++channel) {
+                    mixed[k * kChannels + channel] =
+                        (kAreaOne - fy) * pixels.Value(row0, c, channel) +
+                        fy * pixels.Value(row1, c, channel);
+                }
+            }
+        }
         BYTE* target = grid.TargetRow(i);
         for (std::uint32_t j = 0; j < grid.Columns(); ++j) {
             const ColumnSample& sample = samples[j];
-            const std::uint32_t c0 = sample.column;
             BYTE* pixel = target + j * Pixels::kTargetBytes;
             if (edgeRow || sample.edge) {
-                for (unsigned channel = 0; channel < Pixels::kChannels; ++channel) {
-                    pixel[channel] = static_cast<BYTE>(pixels.Value(row0, c0, channel));
+                for (unsigned channel = 0; channel < kChannels; ++channel) {
+                    pixel[channel] = static_cast<BYTE>(pixels.Value(row0, sample.column, channel));
                 }
             } else {
                 const unsigned fx = sample.fraction;
-                const unsigned w00 = (kAreaOne - fx) * (kAreaOne - fy);
-                const unsigned w01 = fx * (kAreaOne - fy);
-                const unsigned w10 = (kAreaOne - fx) * fy;
-                const unsigned w11 = fx * fy;
-                for (unsigned channel = 0; channel < Pixels::kChannels; ++channel) {
-                    const unsigned sum = w00 * pixels.Value(row0, c0, channel) +
-                                         w01 * pixels.Value(row0, c0 + 1, channel) +
-                                         w10 * pixels.Value(row1, c0, channel) +
-                                         w11 * pixels.Value(row1, c0 + 1, channel);
+                const unsigned* left = &mixed[std::size_t{sample.column - firstColumn} * kChannels];
+                for (unsigned channel = 0; channel < kChannels; ++channel) {
+                    const unsigned sum =
+                        (kAreaOne - fx) * left[channel] + fx * left[kChannels + channel];
                     pixel[channel] = static_cast<BYTE>((sum + kWeightTotal / 2) >> kWeightBits);
                 }
             }
