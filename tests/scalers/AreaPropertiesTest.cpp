@@ -43,8 +43,8 @@ std::vector<float> DivisorsOf(const AreaScaler& scaler, std::vector<float> divis
     return divisors;
 }
 
-// What a source pixel becomes in the target, with a grey-ramp target palette.
-std::vector<BYTE> TargetPixel(FIBITMAP* source, unsigned r, unsigned c) {
+// What a source pixel becomes when copied into the target, with a grey-ramp target palette.
+std::vector<BYTE> CopiedPixel(FIBITMAP* source, unsigned r, unsigned c) {
     const unsigned bpp = FreeImage_GetBPP(source);
     const BYTE* row = FreeImage_GetScanLine(source, static_cast<int>(r));
     if (bpp == 1) {
@@ -63,8 +63,8 @@ std::vector<BYTE> TargetPixel(FIBITMAP* source, unsigned r, unsigned c) {
     return bytes;
 }
 
-std::vector<BYTE> TargetPixelAt(const GuardedTarget& target, const AreaGeometry& g, unsigned depth,
-                                unsigned i, unsigned j) {
+std::vector<BYTE> TargetPixel(const GuardedTarget& target, const AreaGeometry& g, unsigned depth,
+                              unsigned i, unsigned j) {
     const std::size_t bytes = depth / 8;
     const BYTE* pixel = target.data() + i * RowStride(g.TargetWidth(), depth) + j * bytes;
     return {pixel, pixel + bytes};
@@ -166,8 +166,8 @@ TEST_P(AreaScalerTest, ScaledToTheSourceSizeCopiesExactly) {
             ASSERT_TRUE(r.target.GuardsIntact());
             for (unsigned i = 0; i < g.TargetHeight(); ++i) {
                 for (unsigned j = 0; j < g.TargetWidth(); ++j) {
-                    ASSERT_EQ(TargetPixelAt(r.target, g, depth, i, j),
-                              TargetPixel(source.get(), bottom + i, left + j))
+                    ASSERT_EQ(TargetPixel(r.target, g, depth, i, j),
+                              CopiedPixel(source.get(), bottom + i, left + j))
                         << "row " << i << ", column " << j;
                 }
             }
@@ -222,16 +222,12 @@ TEST_P(AreaScalerTest, RegionInsideTheWindowIsItsCrop) {
             const unsigned width = divisor >= 1 ? scaledWidth * ratio : scaledWidth / ratio + 1;
             const unsigned height = divisor >= 1 ? scaledHeight * ratio : scaledHeight / ratio + 1;
             AreaGeometry full = FullRender(ScaledSize(width, divisor), ScaledSize(height, divisor),
-                                           10 + random() % 19, 10 + random() % 19);
+                                           10 + random() % 15, 10 + random() % 15);
             const unsigned fullLeft = (full.scaledWidth - full.canvasWidth) / 2;
-            const unsigned fullBottom = (full.scaledHeight - full.canvasHeight) / 2;
-            if (fullBottom % rowsPerSourceRow != 0) {
+            while ((full.scaledHeight - full.canvasHeight) / 2 % rowsPerSourceRow != 0) {
                 ++full.canvasHeight;
             }
             const unsigned bottom = (full.scaledHeight - full.canvasHeight) / 2;
-            if (bottom % rowsPerSourceRow != 0) {
-                continue;
-            }
             AreaGeometry region = full;
             region.region = 1;
             region.regionWidth = 1 + random() % full.canvasWidth;
@@ -255,9 +251,9 @@ TEST_P(AreaScalerTest, RegionInsideTheWindowIsItsCrop) {
             const unsigned depth = CanvasDepth(bpp);
             for (unsigned i = 0; i < region.regionHeight; ++i) {
                 for (unsigned j = 0; j < region.regionWidth; ++j) {
-                    ASSERT_EQ(TargetPixelAt(part.target, region, depth, i, j),
-                              TargetPixelAt(whole.target, full, depth, regionBottom - bottom + i,
-                                            region.regionLeft - fullLeft + j))
+                    ASSERT_EQ(TargetPixel(part.target, region, depth, i, j),
+                              TargetPixel(whole.target, full, depth, regionBottom - bottom + i,
+                                          region.regionLeft - fullLeft + j))
                         << "row " << i << ", column " << j;
                 }
             }
@@ -321,7 +317,7 @@ TEST_P(AreaScalerTest, KeepsPositionsOnThePictureAtHighMagnification) {
     const Rendering r = Render(scaler.production, source.get(), g, palette.data(), kFill);
     ASSERT_EQ(r.result, 1);
     ASSERT_TRUE(r.target.GuardsIntact());
-    EXPECT_EQ(TargetPixelAt(r.target, g, 24, 31, 31), TargetPixel(source.get(), 9, 9));
+    EXPECT_EQ(TargetPixel(r.target, g, 24, 31, 31), CopiedPixel(source.get(), 9, 9));
     const Rendering expected = Render(scaler.oracle, source.get(), g, palette.data(), kFill);
     EXPECT_EQ(FirstDifference(r.target.Bytes(), expected.target.Bytes()), -1);
 }
