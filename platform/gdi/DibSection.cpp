@@ -27,6 +27,106 @@ Overlap Clip(long long target, long long source, long long length, LONG targetSi
             std::min({length, targetSize - target, sourceSize - source})};
 }
 
+// Pixel p of a row, as a value of its format. Sub-byte pixels fill a byte from its high bits.
+template <unsigned Bpp>
+std::uint32_t Get(const BYTE* row, std::size_t p) {
+    if constexpr (Bpp == 1) {
+        return (row[p >> 3] >> (7 - (p & 7))) & 1u;
+    } else if constexpr (Bpp == 4) {
+        return (row[p >> 1] >> ((p & 1) ? 0 : 4)) & 0xFu;
+    } else {
+        const BYTE* pixel = row + p * (Bpp / 8);
+        std::uint32_t value = 0;
+        for (unsigned b = 0; b < Bpp / 8; ++b) {
+            value |= std::uint32_t{pixel[b]} << (8 * b);
+        }
+        return value;
+    }
+}
+
+template <unsigned Bpp>
+void Put(BYTE* row, std::size_t p, std::uint32_t value) {
+    if constexpr (Bpp == 1) {
+        const unsigned bit = 0x80u >> (p & 7);
+        row[p >> 3] = static_cast<BYTE>((row[p >> 3] & ~bit) | ((value & 1u) ? bit : 0));
+    } else if constexpr (Bpp == 4) {
+        const unsigned shift = (p & 1) ? 0 : 4;
+        row[p >> 1] =
+            static_cast<BYTE>((row[p >> 1] & ~(0xFu << shift)) | ((value & 0xFu) << shift));
+    } else {
+        BYTE* pixel = row + p * (Bpp / 8);
+        for (unsigned b = 0; b < Bpp / 8; ++b) {
+            pixel[b] = static_cast<BYTE>(value >> (8 * b));
+        }
+    }
+}
+
+template <unsigned Bpp>
+void ReadPixels(const BYTE* row, LONG x, LONG count, std::uint32_t* values) {
+    for (LONG i = 0; i < count; ++i) {
+        values[i] = Get<Bpp>(row, static_cast<std::size_t>(x + i));
+    }
+}
+
+template <unsigned Bpp>
+void WritePixels(BYTE* row, LONG x, LONG count, const std::uint32_t* values) {
+    for (LONG i = 0; i < count; ++i) {
+        Put<Bpp>(row, static_cast<std::size_t>(x + i), values[i]);
+    }
+}
+
+// Turns pixel values of one format into those of another.
+class Conversion {
+  public:
+    Conversion(const PixelFormat& from, const PixelFormat& to) : m_from(from), m_to(to) {
+        if (from == to) {
+            m_kind = Kind::Identity;
+        } else if (from.IsIndexed()) {
+            // Palette sources have few values: convert each once.
+            m_kind = Kind::Table;
+            for (std::uint32_t v = 0; v < (1u << from.BitsPerPixel()); ++v) {
+                m_table[v] = to.ValueOf(from.ColourOf(v));
+            }
+        } else if (from.IsTrueColour() && to.IsTrueColour()) {
+            m_kind = Kind::ColourBytes;
+        } else {
+            m_kind = Kind::Colours;
+        }
+    }
+
+    bool Identity() const { return m_kind == Kind::Identity; }
+
+    void Apply(std::vector<std::uint32_t>& values) const {
+        switch (m_kind) {
+            case Kind::Identity:
+                return;
+            case Kind::Table:
+                for (std::uint32_t& v : values) {
+                    v = m_table[v];
+                }
+                return;
+            case Kind::ColourBytes:
+                // Blue, green and red stay where they are; the fourth byte is no colour.
+                for (std::uint32_t& v : values) {
+                    v &= 0x00FFFFFFu;
+                }
+                return;
+            case Kind::Colours:
+                for (std::uint32_t& v : values) {
+                    v = m_to.ValueOf(m_from.ColourOf(v));
+                }
+                return;
+        }
+    }
+
+  private:
+    enum class Kind { Identity, Table, ColourBytes, Colours };
+    const PixelFormat& m_from;
+    const PixelFormat& m_to;
+    Kind m_kind;
+    std::array<std::uint32_t, 256> m_table{};
+};
+
 }  // namespace
 
 std::shared_ptr<DibSection> DibSection::Create(const PixelFormat& format, LONG width, LONG height) {
@@ -62,71 +162,36 @@ BYTE* DibSection::Row(LONG y) const {
 }
 
 void DibSection::ReadRow(LONG y, LONG x, LONG count, std::uint32_t* values) const {
-    const BYTE* row = Row(y);
-    for (LONG i = 0; i < count; ++i) {
-        const std::size_t p = static_cast<std::size_t>(x + i);
-        switch (m_format.BitsPerPixel()) {
-            case 1:
-                values[i] = (row[p >> 3] >> (7 - (p & 7))) & 1u;
-                break;
-            case 4:
-                values[i] = (row[p >> 1] >> ((p & 1) ? 0 : 4)) & 0xFu;
-                break;
-            case 8:
-                values[i] = row[p];
-                break;
-            case 16:
-                values[i] = row[2 * p] | (std::uint32_t{row[2 * p + 1]} << 8);
-                break;
-            case 24:
-                values[i] = row[3 * p] | (std::uint32_t{row[3 * p + 1]} << 8) |
-                            (std::uint32_t{row[3 * p + 2]} << 16);
-                break;
-            default:
-                values[i] = row[4 * p] | (std::uint32_t{row[4 * p + 1]} << 8) |
-                            (std::uint32_t{row[4 * p + 2]} << 16) |
-                            (std::uint32_t{row[4 * p + 3]} << 24);
-                break;
-        }
+    switch (m_format.BitsPerPixel()) {
+        case 1:
+            return ReadPixels<1>(Row(y), x, count, values);
+        case 4:
+            return ReadPixels<4>(Row(y), x, count, values);
+        case 8:
+            return ReadPixels<8>(Row(y), x, count, values);
+        case 16:
+            return ReadPixels<16>(Row(y), x, count, values);
+        case 24:
+            return ReadPixels<24>(Row(y), x, count, values);
+        default:
+            return ReadPixels<32>(Row(y), x, count, values);
     }
 }
 
 void DibSection::WriteRow(LONG y, LONG x, LONG count, const std::uint32_t* values) {
-    BYTE* row = Row(y);
-    for (LONG i = 0; i < count; ++i) {
-        const std::size_t p = static_cast<std::size_t>(x + i);
-        const std::uint32_t v = values[i];
-        switch (m_format.BitsPerPixel()) {
-            case 1: {
-                const BYTE bit = static_cast<BYTE>(0x80u >> (p & 7));
-                row[p >> 3] = static_cast<BYTE>((row[p >> 3] & ~bit) | ((v & 1u) ? bit : 0));
-                break;
-            }
-            case 4: {
-                const unsigned shift = (p & 1) ? 0 : 4;
-                row[p >> 1] =
-                    static_cast<BYTE>((row[p >> 1] & ~(0xFu << shift)) | ((v & 0xFu) << shift));
-                break;
-            }
-            case 8:
-                row[p] = static_cast<BYTE>(v);
-                break;
-            case 16:
-                row[2 * p] = static_cast<BYTE>(v);
-                row[2 * p + 1] = static_cast<BYTE>(v >> 8);
-                break;
-            case 24:
-                row[3 * p] = static_cast<BYTE>(v);
-                row[3 * p + 1] = static_cast<BYTE>(v >> 8);
-                row[3 * p + 2] = static_cast<BYTE>(v >> 16);
-                break;
-            default:
-                row[4 * p] = static_cast<BYTE>(v);
-                row[4 * p + 1] = static_cast<BYTE>(v >> 8);
-                row[4 * p + 2] = static_cast<BYTE>(v >> 16);
-                row[4 * p + 3] = static_cast<BYTE>(v >> 24);
-                break;
-        }
+    switch (m_format.BitsPerPixel()) {
+        case 1:
+            return WritePixels<1>(Row(y), x, count, values);
+        case 4:
+            return WritePixels<4>(Row(y), x, count, values);
+        case 8:
+            return WritePixels<8>(Row(y), x, count, values);
+        case 16:
+            return WritePixels<16>(Row(y), x, count, values);
+        case 24:
+            return WritePixels<24>(Row(y), x, count, values);
+        default:
+            return WritePixels<32>(Row(y), x, count, values);
     }
 }
 
@@ -155,15 +220,8 @@ void DibSection::CopyFrom(const DibSection& source, long long x, long long y, LO
     const LONG fromX = static_cast<LONG>(sourceX + columns.from);
     const LONG targetY = static_cast<LONG>(y + rows.from);
     const LONG fromY = static_cast<LONG>(sourceY + rows.from);
-    const bool sameFormat = source.m_format == m_format;
-
-    // Palette sources have few values: convert each once.
-    std::array<std::uint32_t, 256> converted{};
-    if (!sameFormat && source.m_format.IsIndexed()) {
-        for (std::uint32_t v = 0; v < (1u << source.m_format.BitsPerPixel()); ++v) {
-            converted[v] = m_format.ValueOf(source.m_format.ColourOf(v));
-        }
-    }
+    const Conversion conversion(source.m_format, m_format);
+    const bool sameBytes = conversion.Identity() && m_format.BitsPerPixel() >= 8;
 
     // Within one bitmap a copy downwards must take the rows from the bottom up, or it would
     // read rows that it has already written.
@@ -171,19 +229,14 @@ void DibSection::CopyFrom(const DibSection& source, long long x, long long y, LO
     std::vector<std::uint32_t> values(static_cast<std::size_t>(count));
     for (LONG i = 0; i < rows.Count(); ++i) {
         const LONG r = bottomFirst ? rows.Count() - 1 - i : i;
-        if (sameFormat && m_format.BitsPerPixel() >= 8) {
+        if (sameBytes) {
             const std::size_t bytes = m_format.BitsPerPixel() / 8;
             std::memmove(Row(targetY + r) + targetX * bytes, source.Row(fromY + r) + fromX * bytes,
                          count * bytes);
             continue;
         }
         source.ReadRow(fromY + r, fromX, count, values.data());
-        if (!sameFormat) {
-            for (std::uint32_t& v : values) {
-                v = source.m_format.IsIndexed() ? converted[v]
-                                                : m_format.ValueOf(source.m_format.ColourOf(v));
-            }
-        }
+        conversion.Apply(values);
         WriteRow(targetY + r, targetX, count, values.data());
     }
 }

@@ -19,6 +19,8 @@ class PixelFormat {
 
     unsigned BitsPerPixel() const { return m_bpp; }
     bool IsIndexed() const { return m_bpp <= 8; }
+    // Blue, green and red bytes, as 24 and 32 bits keep them.
+    bool IsTrueColour() const { return m_bpp >= 24; }
 
     // Palette formats give the nearest entry: least squared distance over red, green and
     // blue, the first entry on ties.
