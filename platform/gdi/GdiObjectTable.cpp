@@ -1,8 +1,10 @@
 #include "platform/gdi/GdiObjectTable.h"
 
 GdiObjectTable& GdiObjectTable::Instance() {
-    static GdiObjectTable table;
-    return table;
+    // Never destroyed: objects of static lifetime may still delete their DCs and bitmaps
+    // while the program ends.
+    static GdiObjectTable* const table = new GdiObjectTable;
+    return *table;
 }
 
 void* GdiObjectTable::Add(std::shared_ptr<GdiResource> object) {

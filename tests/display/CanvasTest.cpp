@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -280,6 +281,25 @@ TEST_F(CanvasInDC, ADCThatTakesNoBitmapFailsTheBuild) {
     ASSERT_NE(section, nullptr);
     canvas.ReleaseBitmap(none);
     EXPECT_FALSE(Alive(section));
+}
+
+// The frame render builds on the worker's thread and the region render on the GUI thread;
+// apart from their DCs and canvases they share only the table of GDI objects.
+TEST(Canvas, TwoThreadsBuildInTheirOwnDCsAtOnce) {
+    PictureHandle source = MakePicture(4, 4, 8);
+    auto render = [&source](unsigned width) {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        Canvas canvas;
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_EQ(canvas.Build(source.get(), width, 3, dc), 1);
+        }
+        EXPECT_EQ(canvas.bits[width - 1], 160);
+        canvas.ReleaseBitmap(dc);
+    };
+    std::thread worker(render, 5u);
+    render(7u);
+    worker.join();
 }
 
 }  // namespace
