@@ -80,8 +80,8 @@ int ScaleLowpass(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
     try {
         const auto rows = MakeNearestMap(height, scaledHeight, window.firstRow, window.rows,
                                          LastBlockStart(height, block));
-        const auto columns = MakeNearestMap(width, scaledWidth, window.firstColumn,
-                                            window.columns, LastBlockStart(width, block));
+        const auto columns = MakeNearestMap(width, scaledWidth, window.firstColumn, window.columns,
+                                            LastBlockStart(width, block));
         if (depth != 1 && depth != 8 && depth != 24 && depth != 32) {
             return 1;
         }

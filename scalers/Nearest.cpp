@@ -25,10 +25,10 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
     const DirectWindow window = MakeDirectWindow(scaledWidth, scaledHeight, canvasWidth,
                                                  canvasHeight, CanvasDepth(depth), pixelBytes);
     try {
-        const auto rows = MakeNearestMap(height, scaledHeight, window.firstRow, window.rows,
-                                         height - 1);
-        const auto columns = MakeNearestMap(width, scaledWidth, window.firstColumn,
-                                            window.columns, width - 1);
+        const auto rows =
+            MakeNearestMap(height, scaledHeight, window.firstRow, window.rows, height - 1);
+        const auto columns =
+            MakeNearestMap(width, scaledWidth, window.firstColumn, window.columns, width - 1);
         // A whole picture repeats its rows stride by stride; a window repeats what it drew.
         const std::size_t rowBytes = window.fitsWidth
                                          ? window.scaledStride

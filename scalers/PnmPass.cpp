@@ -76,7 +76,8 @@ PnmRowPass::PnmRowPass(std::uint32_t sourceCount, std::uint32_t destinationCount
     const std::uint64_t start = std::uint64_t{first} * kPnmOne;
     if (start < std::uint64_t{sourceCount} * m_scale) {
         m_firstSource = static_cast<std::uint32_t>(start / m_scale);
-        m_firstLeft = static_cast<std::uint32_t>(m_scale - (start - std::uint64_t{m_firstSource} * m_scale));
+        m_firstLeft =
+            static_cast<std::uint32_t>(m_scale - (start - std::uint64_t{m_firstSource} * m_scale));
     }
     const std::uint64_t end = (std::uint64_t{first} + m_count) * kPnmOne;
     m_sourceBegin = std::min(m_firstSource, sourceCount - 1);
@@ -135,8 +136,8 @@ int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t sc
                    const PnmFormat& format) {
     const std::uint32_t width = FreeImage_GetWidth(source);
     const std::uint32_t height = FreeImage_GetHeight(source);
-    const DirectWindow window = MakeDirectWindow(scaledWidth, scaledHeight, canvasWidth,
-                                                 canvasHeight, format.canvasDepth, format.alignment);
+    const DirectWindow window = MakeDirectWindow(
+        scaledWidth, scaledHeight, canvasWidth, canvasHeight, format.canvasDepth, format.alignment);
     const std::uint32_t channels = format.channels;
     const std::uint32_t step = format.step;
     try {

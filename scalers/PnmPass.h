@@ -81,8 +81,7 @@ struct PnmFormat {
     std::uint32_t step;
     std::uint32_t canvasDepth;
     std::uint32_t alignment;  // the canvas offset is lowered to a multiple of this many bytes
-    std::function<const BYTE*(const BYTE* scanLine, std::uint32_t begin, std::uint32_t end)>
-        values;
+    std::function<const BYTE*(const BYTE* scanLine, std::uint32_t begin, std::uint32_t end)> values;
 };
 
 // Both passes over the canvas window (DirectWindow.h). Returns 0 when a buffer cannot be

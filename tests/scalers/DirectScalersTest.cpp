@@ -1,0 +1,131 @@
+// Properties that every direct scaler keeps at every depth: the bytes of its oracle, cropped
+// to the window that a full render shows; no write outside the canvas; a flat picture stays
+// flat at every zoom, however far the scaled picture outgrows the canvas.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <tuple>
+
+#include "scalers/DirectHarness.h"
+#include "scalers/PixelLayout.h"
+#include "support/TestPictures.h"
+
+namespace {
+
+using ScalerAndDepth = std::tuple<std::size_t, std::size_t>;
+
+class DirectScalers : public testing::TestWithParam<ScalerAndDepth> {
+  protected:
+    const DirectScalerEntry& Scaler() const { return DirectScalerTable()[std::get<0>(GetParam())]; }
+    const DepthVariant& Depth() const { return DepthVariants()[std::get<1>(GetParam())]; }
+
+    PictureHandle Picture(PictureHandle picture) const {
+        if (Depth().minIsWhite) {
+            MakeMinIsWhite(picture.get());
+            EXPECT_EQ(FreeImage_GetColorType(picture.get()), FIC_MINISWHITE);
+        }
+        return picture;
+    }
+};
+
+std::array<RGBQUAD, 256> RandomPalette(std::mt19937& random) {
+    std::array<RGBQUAD, 256> palette{};
+    for (RGBQUAD& entry : palette) {
+        entry = RGBQUAD{static_cast<BYTE>(random()), static_cast<BYTE>(random()),
+                        static_cast<BYTE>(random()), static_cast<BYTE>(random())};
+    }
+    return palette;
+}
+
+// Sizes from a few pixels to several times the canvas, shrinking and enlarging, so that both
+// the centred picture and the window of a larger one are drawn in either direction.
+std::uint32_t ScaledSize(std::mt19937& random, std::uint32_t sourceSize) {
+    switch (random() % 4) {
+        case 0:
+            return 1 + static_cast<std::uint32_t>(random() % sourceSize);
+        case 1:
+            return sourceSize;
+        default:
+            return 1 + static_cast<std::uint32_t>(random() % 160);
+    }
+}
+
+TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
+    std::mt19937 random(
+        1234 + static_cast<std::uint32_t>(std::get<0>(GetParam()) * 31 + std::get<1>(GetParam())));
+    for (int run = 0; run < 60; ++run) {
+        const auto width = static_cast<std::uint32_t>(1 + random() % (run % 3 == 0 ? 90 : 24));
+        const auto height = static_cast<std::uint32_t>(1 + random() % (run % 3 == 1 ? 90 : 24));
+        const PictureHandle picture =
+            Picture(MakeRandomPicture(width, height, Depth().bpp, random()));
+        auto palette = RandomPalette(random);
+        const auto canvasWidth = static_cast<std::uint32_t>(1 + random() % 48);
+        const auto canvasHeight = static_cast<std::uint32_t>(1 + random() % 48);
+        const DirectGeometry geometry{ScaledSize(random, width), ScaledSize(random, height),
+                                      canvasWidth, canvasHeight};
+        SCOPED_TRACE("source " + std::to_string(width) + "x" + std::to_string(height) + ", " +
+                     Describe(geometry));
+
+        const CanvasOutcome actual =
+            RunOnCanvas(Scaler().scaler, picture.get(), geometry, palette.data());
+        const CanvasOutcome expected =
+            ExpectedWindow(Scaler().oracle, picture.get(), geometry, palette.data());
+        ASSERT_TRUE(actual.guardsIntact);
+        ASSERT_TRUE(expected.guardsIntact);
+        ASSERT_EQ(actual.result, expected.result);
+        ASSERT_EQ(actual.bytes, expected.bytes);
+    }
+}
+
+TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
+    const unsigned bpp = Depth().bpp;
+    const bool drawn = bpp != 4 && bpp != 16;
+    constexpr BYTE kFlat = 0x37;
+    const PictureHandle picture = Picture(MakeFlatPicture(13, 9, bpp, kFlat));
+    auto palette = GreyRamp();
+    const BYTE shown = bpp > 1 ? kFlat : Depth().minIsWhite ? 0 : 255;
+    const std::uint32_t canvasDepth = CanvasDepth(bpp);
+    const std::size_t valuesPerPixel = canvasDepth == 8 ? 1
+                                       : canvasDepth == 24 || Scaler().drawsFourthByte
+                                           ? canvasDepth / 8
+                                           : 3;
+    const DirectGeometry zooms[] = {
+        {1, 1, 37, 23},      {4, 3, 37, 23},      {13, 9, 37, 23},
+        {27, 19, 37, 23},    {91, 63, 37, 23},    {38, 24, 37, 23},
+        {100000, 3, 37, 23}, {3, 100000, 37, 23}, {100000, 100000, 37, 23},
+    };
+    for (const DirectGeometry& geometry : zooms) {
+        SCOPED_TRACE(Describe(geometry));
+        const CanvasOutcome outcome =
+            RunOnCanvas(Scaler().scaler, picture.get(), geometry, palette.data());
+        ASSERT_TRUE(outcome.guardsIntact);
+        if (!drawn) {
+            EXPECT_EQ(std::count(outcome.bytes.begin(), outcome.bytes.end(), kCanvasFill),
+                      static_cast<std::ptrdiff_t>(outcome.bytes.size()));
+            continue;
+        }
+        ASSERT_EQ(outcome.result, 1);
+        const std::size_t pixels = std::min(geometry.scaledWidth, geometry.canvasWidth) *
+                                   std::min(geometry.scaledHeight, geometry.canvasHeight);
+        EXPECT_EQ(
+            static_cast<std::size_t>(std::count(outcome.bytes.begin(), outcome.bytes.end(), shown)),
+            pixels * valuesPerPixel);
+        EXPECT_TRUE(std::all_of(outcome.bytes.begin(), outcome.bytes.end(),
+                                [&](BYTE b) { return b == shown || b == kCanvasFill; }));
+    }
+}
+
+std::string Name(const testing::TestParamInfo<ScalerAndDepth>& info) {
+    return DirectScalerTable()[std::get<0>(info.param)].name +
+           DepthVariants()[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScalerAndDepth, DirectScalers,
+                         testing::Combine(testing::Range<std::size_t>(0, 3),
+                                          testing::Range<std::size_t>(0, 7)),
+                         Name);
+
+}  // namespace
