@@ -118,6 +118,57 @@ TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
     }
 }
 
+struct PlacementExample {
+    const char* name;
+    std::size_t scaler;  // index into DirectScalerTable()
+    unsigned bpp;
+    std::uint32_t scaledWidth;
+    std::uint32_t canvasWidth;
+    std::size_t firstByte;  // of the picture in the canvas row
+    std::size_t lastByte;
+};
+
+class DirectPlacement : public testing::TestWithParam<PlacementExample> {};
+
+// The picture is centred on row strides, the offset lowered to a whole pixel where the scaler
+// says so.
+TEST_P(DirectPlacement, CentresOnRowStrides) {
+    const PlacementExample& example = GetParam();
+    constexpr BYTE kFlat = 0x37;
+    const PictureHandle picture = MakeFlatPicture(example.scaledWidth, 1, example.bpp, kFlat);
+    auto palette = GreyRamp();
+    const CanvasOutcome outcome =
+        RunOnCanvas(DirectScalerTable()[example.scaler].scaler, picture.get(),
+                    {example.scaledWidth, 1, example.canvasWidth, 1}, palette.data());
+    ASSERT_EQ(outcome.result, 1);
+    const auto first = std::find(outcome.bytes.begin(), outcome.bytes.end(), kFlat);
+    const auto last = std::find(outcome.bytes.rbegin(), outcome.bytes.rend(), kFlat);
+    EXPECT_EQ(static_cast<std::size_t>(first - outcome.bytes.begin()), example.firstByte);
+    EXPECT_EQ(outcome.bytes.size() - 1 - static_cast<std::size_t>(last - outcome.bytes.rbegin()),
+              example.lastByte);
+}
+
+constexpr std::size_t kNearest = 0, kLowpass = 1, kPnm = 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, DirectPlacement,
+    testing::Values(
+        // strides 52 and 100: columns 24 to 73
+        PlacementExample{"NearestGrey50In100", kNearest, 8, 50, 100, 24, 73},
+        // strides 152 and 304: offset 76 lowered to 75, pixel 25
+        PlacementExample{"NearestColour50In101", kNearest, 24, 50, 101, 75, 224},
+        PlacementExample{"LowpassGrey50In100", kLowpass, 8, 50, 100, 24, 73},
+        PlacementExample{"LowpassColour50In101", kLowpass, 24, 50, 101, 75, 224},
+        PlacementExample{"PnmColour50In101", kPnm, 24, 50, 101, 75, 224},
+        // strides 48 and 100: offset 26, which the PNM scalers lower to 24
+        PlacementExample{"NearestGrey46In100", kNearest, 8, 46, 100, 26, 71},
+        PlacementExample{"PnmGrey46In100", kPnm, 8, 46, 100, 24, 69},
+        // strides 12 and 24: offset 6 lowered to 4, a whole 32-bit pixel
+        PlacementExample{"NearestFourBytes3In6", kNearest, 32, 3, 6, 4, 15},
+        PlacementExample{"LowpassFourBytes3In6", kLowpass, 32, 3, 6, 4, 15},
+        PlacementExample{"PnmFourBytes3In6", kPnm, 32, 3, 6, 4, 14}),
+    [](const testing::TestParamInfo<PlacementExample>& info) { return info.param.name; });
+
 std::string Name(const testing::TestParamInfo<ScalerAndDepth>& info) {
     return DirectScalerTable()[std::get<0>(info.param)].name +
            DepthVariants()[std::get<1>(info.param)].name;
