@@ -11,3 +11,16 @@ GreyLevels::GreyLevels(FIBITMAP* source, const RGBQUAD* canvasPalette)
     m_set = whiteIsZero ? unlit : lit;
     m_clear = whiteIsZero ? lit : unlit;
 }
+
+void GreyLevels::ReadRow(const BYTE* row, std::uint32_t begin, std::uint32_t end,
+                         BYTE* levels) const {
+    if (m_depth == 8) {
+        for (std::uint32_t k = begin; k < end; ++k) {
+            levels[k] = m_palette[row[k]].rgbRed;
+        }
+        return;
+    }
+    for (std::uint32_t k = begin; k < end; ++k) {
+        levels[k] = (*this)(row, k);
+    }
+}

@@ -20,6 +20,9 @@ class GreyLevels {
         return set ? m_set : m_clear;
     }
 
+    // The levels of pixels [begin, end) of a row, into levels[begin, end).
+    void ReadRow(const BYTE* row, std::uint32_t begin, std::uint32_t end, BYTE* levels) const;
+
   private:
     const RGBQUAD* m_palette;
     unsigned m_depth;

@@ -24,20 +24,18 @@ int ScalePnm8(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledH
     const GreyLevels grey(source, canvasPalette);
     std::vector<BYTE> levels;
     const PnmFormat format{
-        1, 1, 8, kPnm8Alignment,
+        8, kPnm8Alignment,
         [&](const BYTE* scanLine, std::uint32_t begin, std::uint32_t end) -> const BYTE* {
             levels.resize(end);
-            for (std::uint32_t k = begin; k < end; ++k) {
-                levels[k] = grey(scanLine, k);
-            }
+            grey.ReadRow(scanLine, begin, end, levels.data());
             return levels.data();
         }};
-    return ScalePnmWindow(source, scaledWidth, scaledHeight, canvasWidth, canvasHeight, canvasBits,
-                          format);
+    return ScalePnmWindow<1, 1>(source, scaledWidth, scaledHeight, canvasWidth, canvasHeight,
+                                canvasBits, format);
 }
 
 void ScaleRowPnm8(const BYTE* sourceRow, BYTE* destination, std::uint32_t sourceCount,
                   std::uint32_t destinationCount, std::uint32_t horizontalScale) {
     PnmRowPass(sourceCount, destinationCount, horizontalScale, 0, destinationCount)
-        .Run<1>(sourceRow, 1, destination);
+        .Run<1, 1>(sourceRow, destination);
 }

@@ -86,8 +86,8 @@ PnmRowPass::PnmRowPass(std::uint32_t sourceCount, std::uint32_t destinationCount
         1;
 }
 
-template <std::uint32_t Channels>
-void PnmRowPass::Run(const BYTE* source, std::uint32_t step, BYTE* destination) const {
+template <std::uint32_t Channels, std::uint32_t Step>
+void PnmRowPass::Run(const BYTE* source, BYTE* destination) const {
     if (m_count == 0) {
         return;
     }
@@ -96,7 +96,7 @@ void PnmRowPass::Run(const BYTE* source, std::uint32_t step, BYTE* destination) 
     std::uint32_t produced = 0;
     std::uint32_t left = m_firstLeft;
     for (std::uint32_t k = m_firstSource; k < m_sourceCount; ++k, left = m_scale) {
-        const BYTE* pixel = source + std::size_t{k} * step;
+        const BYTE* pixel = source + std::size_t{k} * Step;
         while (left >= toFill) {
             for (std::uint32_t c = 0; c < Channels; ++c) {
                 destination[c] = static_cast<BYTE>((sums[c] + pixel[c] * toFill) >> kPnmShift);
@@ -105,7 +105,7 @@ void PnmRowPass::Run(const BYTE* source, std::uint32_t step, BYTE* destination) 
             if (++produced == m_count) {
                 return;
             }
-            destination += step;
+            destination += Step;
             left -= toFill;
             toFill = kPnmOne;
         }
@@ -116,21 +116,23 @@ void PnmRowPass::Run(const BYTE* source, std::uint32_t step, BYTE* destination) 
             toFill -= left;
         }
     }
-    const BYTE* last = source + std::size_t{m_sourceCount - 1} * step;
+    const BYTE* last = source + std::size_t{m_sourceCount - 1} * Step;
     for (std::uint32_t c = 0; c < Channels; ++c) {
         destination[c] = static_cast<BYTE>((sums[c] + last[c] * toFill + kPnmHalf) >> kPnmShift);
     }
     for (++produced; produced < m_count; ++produced) {
-        destination += step;
+        destination += Step;
         for (std::uint32_t c = 0; c < Channels; ++c) {
             destination[c] = last[c];
         }
     }
 }
 
-template void PnmRowPass::Run<1>(const BYTE*, std::uint32_t, BYTE*) const;
-template void PnmRowPass::Run<3>(const BYTE*, std::uint32_t, BYTE*) const;
+template void PnmRowPass::Run<1, 1>(const BYTE*, BYTE*) const;
+template void PnmRowPass::Run<3, 3>(const BYTE*, BYTE*) const;
+template void PnmRowPass::Run<3, 4>(const BYTE*, BYTE*) const;
 
+template <std::uint32_t Channels, std::uint32_t Step>
 int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
                    std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* canvasBits,
                    const PnmFormat& format) {
@@ -138,16 +140,16 @@ int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t sc
     const std::uint32_t height = FreeImage_GetHeight(source);
     const DirectWindow window = MakeDirectWindow(
         scaledWidth, scaledHeight, canvasWidth, canvasHeight, format.canvasDepth, format.alignment);
-    const std::uint32_t channels = format.channels;
-    const std::uint32_t step = format.step;
     try {
         PnmVerticalPass vertical(height, PnmScale(scaledHeight, height));
         const PnmRowPass horizontal(width, scaledWidth, PnmScale(scaledWidth, width),
                                     window.firstColumn, window.columns);
-        const std::uint32_t begin = horizontal.SourceBegin();
-        const std::uint32_t end = horizontal.SourceEnd();
-        std::vector<BYTE> rowBuffer(std::size_t{width} * step);
-        std::vector<std::uint32_t> sums(std::size_t{width} * channels);
+        // The vertical pass merges every byte of a pixel alike: the window's span of a row is
+        // one run of values, and a fourth byte merged along is never read.
+        const std::size_t begin = std::size_t{horizontal.SourceBegin()} * Step;
+        const std::size_t end = std::size_t{horizontal.SourceEnd()} * Step;
+        std::vector<BYTE> rowBuffer(std::size_t{width} * Step);
+        std::vector<std::uint32_t> sums(std::size_t{width} * Step);
         std::vector<PnmShare> previous;
         vertical.Skip(window.firstRow);
         BYTE* destination = canvasBits + window.offset;
@@ -156,33 +158,31 @@ int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t sc
             // The same source rows with the same weights give the row buffer already in hand.
             if (i == 0 || shares != previous) {
                 previous = shares;
-                std::fill(sums.begin() + std::size_t{begin} * channels,
-                          sums.begin() + std::size_t{end} * channels, kPnmHalf);
+                std::uint32_t* rowSums = sums.data();
+                std::fill(rowSums + begin, rowSums + end, kPnmHalf);
                 for (const PnmShare& share : shares) {
-                    const BYTE* values = format.values(
-                        FreeImage_GetScanLine(source, static_cast<int>(share.row)), begin, end);
-                    for (std::uint32_t k = begin; k < end; ++k) {
-                        for (std::uint32_t c = 0; c < channels; ++c) {
-                            sums[std::size_t{k} * channels + c] +=
-                                share.weight * values[std::size_t{k} * step + c];
-                        }
+                    const BYTE* values =
+                        format.values(FreeImage_GetScanLine(source, static_cast<int>(share.row)),
+                                      horizontal.SourceBegin(), horizontal.SourceEnd());
+                    for (std::size_t v = begin; v < end; ++v) {
+                        rowSums[v] += share.weight * values[v];
                     }
                 }
-                for (std::uint32_t k = begin; k < end; ++k) {
-                    for (std::uint32_t c = 0; c < channels; ++c) {
-                        rowBuffer[std::size_t{k} * step + c] =
-                            static_cast<BYTE>(sums[std::size_t{k} * channels + c] >> kPnmShift);
-                    }
+                for (std::size_t v = begin; v < end; ++v) {
+                    rowBuffer[v] = static_cast<BYTE>(rowSums[v] >> kPnmShift);
                 }
             }
-            if (channels == 1) {
-                horizontal.Run<1>(rowBuffer.data(), step, destination);
-            } else {
-                horizontal.Run<3>(rowBuffer.data(), step, destination);
-            }
+            horizontal.Run<Channels, Step>(rowBuffer.data(), destination);
         }
     } catch (const std::bad_alloc&) {
         return 0;
     }
     return 1;
 }
+
+template int ScalePnmWindow<1, 1>(FIBITMAP*, std::uint32_t, std::uint32_t, std::uint32_t,
+                                  std::uint32_t, BYTE*, const PnmFormat&);
+template int ScalePnmWindow<3, 3>(FIBITMAP*, std::uint32_t, std::uint32_t, std::uint32_t,
+                                  std::uint32_t, BYTE*, const PnmFormat&);
+template int ScalePnmWindow<3, 4>(FIBITMAP*, std::uint32_t, std::uint32_t, std::uint32_t,
+                                  std::uint32_t, BYTE*, const PnmFormat&);

@@ -51,8 +51,9 @@ class PnmVerticalPass {
 // The horizontal pass over the destination pixels [first, first + count) of a row of
 // destinationCount pixels. Destination pixel p starts at unit p * 4096 of the row, inside
 // source pixel p * 4096 / scale, so the pass state at the window's left edge follows from the
-// scale alone. Channel c of pixel k lies at byte k * step + c, in the source row and in the
-// destination alike. Nothing is written outside the window.
+// scale alone. Channel c of pixel k lies at byte k * Step + c, in the source row and in the
+// destination alike; Run is instantiated for (1, 1), (3, 3) and (3, 4). Nothing is written
+// outside the window.
 class PnmRowPass {
   public:
     PnmRowPass(std::uint32_t sourceCount, std::uint32_t destinationCount, std::uint32_t scale,
@@ -60,8 +61,8 @@ class PnmRowPass {
     // The source pixels [begin, end) that the window reads.
     std::uint32_t SourceBegin() const { return m_sourceBegin; }
     std::uint32_t SourceEnd() const { return m_sourceEnd; }
-    template <std::uint32_t Channels>
-    void Run(const BYTE* source, std::uint32_t step, BYTE* destination) const;
+    template <std::uint32_t Channels, std::uint32_t Step>
+    void Run(const BYTE* source, BYTE* destination) const;
 
   private:
     std::uint32_t m_sourceCount;
@@ -73,19 +74,19 @@ class PnmRowPass {
     std::uint32_t m_sourceEnd = 0;
 };
 
-// How a PNM scaler reads a picture: `channels` values a pixel (1 or 3), pixel k's at byte
-// k * step of the value row that `values` returns for a scan line, where only the pixels
-// [begin, end) need be filled.
+// How a PNM scaler reads a picture. The template arguments of ScalePnmWindow give the layout
+// of the values that `values` returns for a scan line: Channels values a pixel (1 or 3),
+// pixel k's at byte k * Step; only the pixels [begin, end) need be filled.
 struct PnmFormat {
-    std::uint32_t channels;
-    std::uint32_t step;
     std::uint32_t canvasDepth;
     std::uint32_t alignment;  // the canvas offset is lowered to a multiple of this many bytes
     std::function<const BYTE*(const BYTE* scanLine, std::uint32_t begin, std::uint32_t end)> values;
 };
 
 // Both passes over the canvas window (DirectWindow.h). Returns 0 when a buffer cannot be
-// allocated, 1 otherwise.
+// allocated, 1 otherwise. Instantiated for grey values (1, 1) and for 24-bit and 32-bit
+// pixels (3, 3) and (3, 4).
+template <std::uint32_t Channels, std::uint32_t Step>
 int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
                    std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* canvasBits,
                    const PnmFormat& format);

@@ -15,19 +15,23 @@ int ScalePnmRgb(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scale
     }
     const std::uint32_t pixelBytes = depth / 8;
     const PnmFormat format{
-        3, pixelBytes, depth, pixelBytes,
+        depth, pixelBytes,
         [](const BYTE* scanLine, std::uint32_t, std::uint32_t) { return scanLine; }};
-    return ScalePnmWindow(source, scaledWidth, scaledHeight, canvasWidth, canvasHeight, canvasBits,
-                          format);
+    return depth == 24 ? ScalePnmWindow<3, 3>(source, scaledWidth, scaledHeight, canvasWidth,
+                                              canvasHeight, canvasBits, format)
+                       : ScalePnmWindow<3, 4>(source, scaledWidth, scaledHeight, canvasWidth,
+                                              canvasHeight, canvasBits, format);
 }
 
-// Fewer than three bytes a pixel would read and write past the pixels: nothing is drawn.
+// Only 24-bit and 32-bit pixels start with blue, green and red bytes; the 0 and 2 bytes a
+// pixel of 4-bit and 16-bit rows would read and write past their pixels: nothing is drawn.
 void ScaleRowPnmRgb(const BYTE* sourceRow, BYTE* destination, std::uint32_t sourceCount,
                     std::uint32_t destinationCount, std::uint32_t horizontalScale,
                     std::uint32_t bytesPerPixel) {
-    if (bytesPerPixel < 3) {
-        return;
+    const PnmRowPass pass(sourceCount, destinationCount, horizontalScale, 0, destinationCount);
+    if (bytesPerPixel == 3) {
+        pass.Run<3, 3>(sourceRow, destination);
+    } else if (bytesPerPixel == 4) {
+        pass.Run<3, 4>(sourceRow, destination);
     }
-    PnmRowPass(sourceCount, destinationCount, horizontalScale, 0, destinationCount)
-        .Run<3>(sourceRow, bytesPerPixel, destination);
 }
