@@ -108,7 +108,6 @@ void DirectScaler(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas.data());
         benchmark::ClobberMemory();
     }
-    state.counters["canvas_pixels"] = static_cast<double>(kViewWidth) * canvasHeight;
 }
 
 void Cases(benchmark::internal::Benchmark* bench) {

@@ -56,7 +56,7 @@ std::uint32_t ScaledSize(std::mt19937& random, std::uint32_t sourceSize) {
 TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
     std::mt19937 random(
         1234 + static_cast<std::uint32_t>(std::get<0>(GetParam()) * 31 + std::get<1>(GetParam())));
-    for (int run = 0; run < 60; ++run) {
+    for (int run = 0; run < 150; ++run) {
         const auto width = static_cast<std::uint32_t>(1 + random() % (run % 3 == 0 ? 90 : 24));
         const auto height = static_cast<std::uint32_t>(1 + random() % (run % 3 == 1 ? 90 : 24));
         const PictureHandle picture =

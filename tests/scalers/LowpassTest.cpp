@@ -129,6 +129,18 @@ TEST(Lowpass, ThirtyTwoBitPicturesAverageAllFourBytes) {
     EXPECT_EQ(canvas.Bytes(), (std::vector<BYTE>{10, 90, 200, 30}));
 }
 
+// A block of no pixels has no mean: it counts as the pixel itself, which is the nearest one.
+TEST(Lowpass, BlockSizeZeroDrawsTheNearestPixel) {
+    const PictureHandle picture = MakeRandomPicture(7, 5, 8, 21);
+    auto palette = GreyRamp();
+    GuardedTarget lowpass(RowStride(17, 8) * 11, kCanvasFill);
+    GuardedTarget nearest(RowStride(17, 8) * 11, kCanvasFill);
+    ASSERT_EQ(ScaleLowpass(picture.get(), 17, 11, 17, 11, 0, lowpass.data(), palette.data()), 1);
+    ASSERT_EQ(ScaleNearest(picture.get(), 17, 11, 17, 11, nearest.data(), palette.data()), 1);
+    EXPECT_EQ(lowpass.Bytes(), nearest.Bytes());
+    EXPECT_TRUE(lowpass.GuardsIntact());
+}
+
 TEST(Lowpass, SkipsFourAndSixteenBitPicturesAndSucceeds) {
     for (unsigned bpp : {4u, 16u}) {
         SCOPED_TRACE(bpp);

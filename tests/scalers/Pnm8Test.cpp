@@ -114,4 +114,15 @@ TEST(Pnm8, VerticalScaleZeroStaysInsideThePicture) {
     EXPECT_EQ(actual.bytes, expected.bytes);
 }
 
+// Past 2^20 scaled pixels the scale no longer fits 32 bits: 1572864 * 4096 / 3 taken in 32
+// bits would wrap and put the middle of the row beyond its last pixel.
+TEST(Pnm8, DeepZoomKeepsItsScale) {
+    const PictureHandle picture = MakeGreyPicture({{10, 20, 30}});
+    auto palette = GreyRamp();
+    GuardedTarget canvas(8, kCanvasFill);
+    ASSERT_EQ(ScalePnm8(picture.get(), 1572864, 1, 8, 1, canvas.data(), palette.data()), 1);
+    EXPECT_EQ(canvas.Bytes(), std::vector<BYTE>(8, 20));
+    EXPECT_TRUE(canvas.GuardsIntact());
+}
+
 }  // namespace
