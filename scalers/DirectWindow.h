@@ -23,6 +23,12 @@ struct DirectWindow {
     std::size_t offset = 0;  // bytes from the canvas bits to the window's first pixel
 };
 
+// The alignment that starts every colour pixel on a whole pixel (3 bytes at 24 bits, 4 at 32);
+// pixels of a byte or less need none.
+constexpr std::uint32_t WholePixelAlignment(std::uint32_t canvasDepth) {
+    return canvasDepth >= 24 ? canvasDepth / 8 : 1;
+}
+
 DirectWindow MakeDirectWindow(std::uint32_t scaledWidth, std::uint32_t scaledHeight,
                               std::uint32_t canvasWidth, std::uint32_t canvasHeight,
                               std::uint32_t canvasDepth, std::uint32_t alignment);

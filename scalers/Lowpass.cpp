@@ -76,7 +76,7 @@ int ScaleLowpass(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
                                  1.0 / (static_cast<double>(block) * static_cast<double>(block))};
     const DirectWindow window =
         MakeDirectWindow(scaledWidth, scaledHeight, canvasWidth, canvasHeight, CanvasDepth(depth),
-                         depth >= 24 ? pixelBytes : 1);
+                         WholePixelAlignment(CanvasDepth(depth)));
     try {
         const auto rows = MakeNearestMap(height, scaledHeight, window.firstRow, window.rows,
                                          LastBlockStart(height, block));

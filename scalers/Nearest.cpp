@@ -21,9 +21,9 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
     const std::size_t pitch = FreeImage_GetPitch(source);
     const BYTE* bits = FreeImage_GetBits(source);
     const std::uint32_t pixelBytes = CanvasDepth(depth) / 8;
-    // Colour pixels start on a whole pixel; grey ones are single bytes anyway.
-    const DirectWindow window = MakeDirectWindow(scaledWidth, scaledHeight, canvasWidth,
-                                                 canvasHeight, CanvasDepth(depth), pixelBytes);
+    const DirectWindow window =
+        MakeDirectWindow(scaledWidth, scaledHeight, canvasWidth, canvasHeight, CanvasDepth(depth),
+                         WholePixelAlignment(CanvasDepth(depth)));
     try {
         const auto rows =
             MakeNearestMap(height, scaledHeight, window.firstRow, window.rows, height - 1);

@@ -17,8 +17,8 @@ constexpr std::uint32_t kPnmShift = 12;
 constexpr std::uint32_t kPnmOne = 1u << kPnmShift;
 constexpr std::uint32_t kPnmHalf = kPnmOne / 2;
 
-// A scale of 0 (a source more than 4096 times the scaled size) would never complete a pixel:
-// it counts as 1.
+// (scaled size * 4096) / source size, capped at the 32-bit range. A scale of 0 (a source more
+// than 4096 times the scaled size) would never complete a pixel: both passes count it as 1.
 std::uint32_t PnmScale(std::uint32_t scaledSize, std::uint32_t sourceSize);
 
 // What one source row gives one destination row: its weight in units.
@@ -31,7 +31,7 @@ struct PnmShare {
 // The vertical pass as a state machine over destination rows, from the bottom. Each row is the
 // list of source rows that it merges, with weights adding up to 4096; once the source rows are
 // used up, the last one read goes on contributing. Skipping rows runs the same state machine
-// without touching a pixel, so a window high up a huge zoom costs only its own rows.
+// without touching a pixel, so the rows below a window cost a few integer steps each.
 class PnmVerticalPass {
   public:
     PnmVerticalPass(std::uint32_t sourceHeight, std::uint32_t scale);

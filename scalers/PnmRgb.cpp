@@ -4,6 +4,7 @@
 // of a 32-bit canvas pixel keeps the background. 4-bit and 16-bit pixels hold no such bytes:
 // they are refused before anything is read or written.
 
+#include "scalers/DirectWindow.h"
 #include "scalers/PnmPass.h"
 #include "scalers/Scalers.h"
 
@@ -13,9 +14,8 @@ int ScalePnmRgb(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scale
     if (depth != 24 && depth != 32) {
         return 0;
     }
-    const std::uint32_t pixelBytes = depth / 8;
     const PnmFormat format{
-        depth, pixelBytes,
+        depth, WholePixelAlignment(depth),
         [](const BYTE* scanLine, std::uint32_t, std::uint32_t) { return scanLine; }};
     return depth == 24 ? ScalePnmWindow<3, 3>(source, scaledWidth, scaledHeight, canvasWidth,
                                               canvasHeight, canvasBits, format)
