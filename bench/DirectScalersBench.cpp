@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "scalers/PixelLayout.h"
@@ -62,11 +64,8 @@ FIBITMAP* FreeImageWindow(FIBITMAP* source, std::uint32_t zoom, std::uint32_t ca
                                  top + height, FILTER_BOX);
 }
 
-// Arguments: scaler, source depth, magnification (0 = fit to view).
-void DirectScaler(benchmark::State& state) {
-    const auto scaler = static_cast<Scaler>(state.range(0));
-    const auto bpp = static_cast<unsigned>(state.range(1));
-    const auto zoom = static_cast<std::uint32_t>(state.range(2));
+// A magnification of 0 fits the picture to the view.
+void DirectScaler(benchmark::State& state, Scaler scaler, unsigned bpp, std::uint32_t zoom) {
     FIBITMAP* source = Picture(bpp);
     const std::uint32_t canvasHeight = zoom == 0 ? kFitHeight : kWindowHeight;
     const std::uint32_t scaledWidth = zoom == 0 ? kViewWidth : kSourceWidth * zoom;
@@ -110,17 +109,23 @@ void DirectScaler(benchmark::State& state) {
     }
 }
 
-void Cases(benchmark::internal::Benchmark* bench) {
-    bench->ArgNames({"scaler", "bpp", "zoom"});
-    for (int scaler : {kNearest, kLowpass, kPnm, kFreeImageBox}) {
-        for (int bpp : {24, 8}) {
-            for (int zoom : {0, 4, 16}) {
-                bench->Args({scaler, bpp, zoom});
+const bool kRegistered = [] {
+    const std::pair<Scaler, const char*> scalers[] = {{kNearest, "Nearest"},
+                                                      {kLowpass, "Lowpass"},
+                                                      {kPnm, "Pnm"},
+                                                      {kFreeImageBox, "FreeImageBox"}};
+    const std::pair<std::uint32_t, const char*> zooms[] = {{0, "fit"}, {4, "4x"}, {16, "16x"}};
+    for (const auto& [scaler, name] : scalers) {
+        for (unsigned bpp : {24u, 8u}) {
+            for (const auto& [zoom, zoomName] : zooms) {
+                const std::string title =
+                    std::string(name) + "/" + std::to_string(bpp) + "bit/" + zoomName;
+                benchmark::RegisterBenchmark(title.c_str(), DirectScaler, scaler, bpp, zoom)
+                    ->Unit(benchmark::kMillisecond);
             }
         }
     }
-}
-
-BENCHMARK(DirectScaler)->Apply(Cases)->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace
