@@ -118,6 +118,45 @@ TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
     }
 }
 
+struct DeepWindowExample {
+    const char* name;
+    unsigned bpp;
+    std::uint32_t sourceWidth;
+    std::uint32_t sourceHeight;
+    DirectGeometry geometry;
+};
+
+class DirectDeepWindow : public testing::TestWithParam<std::tuple<std::size_t, DeepWindowExample>> {
+};
+
+// Far from the picture's corner, where skipped rows and columns add up to the most state.
+TEST_P(DirectDeepWindow, EqualsTheSameCropOfTheWholePicture) {
+    const DirectScalerEntry& scaler = DirectScalerTable()[std::get<0>(GetParam())];
+    const DeepWindowExample& example = std::get<1>(GetParam());
+    const PictureHandle picture =
+        MakeRandomPicture(example.sourceWidth, example.sourceHeight, example.bpp, 77);
+    auto palette = GreyRamp();
+    const CanvasOutcome actual =
+        RunOnCanvas(scaler.scaler, picture.get(), example.geometry, palette.data());
+    const CanvasOutcome expected =
+        ExpectedWindow(scaler.oracle, picture.get(), example.geometry, palette.data());
+    ASSERT_TRUE(actual.guardsIntact);
+    EXPECT_EQ(actual.result, 1);
+    EXPECT_EQ(actual.bytes, expected.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScaler, DirectDeepWindow,
+    testing::Combine(
+        testing::Range<std::size_t>(0, 3),
+        testing::Values(DeepWindowExample{"Enlarged24", 24, 7, 5, {1201, 803, 37, 23}},
+                        DeepWindowExample{"Enlarged8", 8, 7, 5, {1201, 803, 37, 23}},
+                        DeepWindowExample{"Shrunk24", 24, 400, 300, {333, 251, 37, 23}},
+                        DeepWindowExample{"Shrunk8", 8, 400, 300, {333, 251, 37, 23}})),
+    [](const testing::TestParamInfo<std::tuple<std::size_t, DeepWindowExample>>& info) {
+        return DirectScalerTable()[std::get<0>(info.param)].name + std::get<1>(info.param).name;
+    });
+
 struct PlacementExample {
     const char* name;
     std::size_t scaler;  // index into DirectScalerTable()
