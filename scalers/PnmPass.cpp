@@ -17,7 +17,7 @@ std::uint32_t AtLeastOne(std::uint32_t scale) {
 
 // The product is taken in 64 bits: in 32 bits it wraps once the scaled size passes 2^20,
 // which a deep zoom reaches, and the wrapped scale would draw a different picture.
-std::uint32_t PnmScale(std::uint32_t scaledSize, std::uint32_t sourceSize) {
+std::uint32_t PnmAxisScale(std::uint32_t scaledSize, std::uint32_t sourceSize) {
     const std::uint64_t scale = std::uint64_t{scaledSize} * kPnmOne / sourceSize;
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(scale, std::numeric_limits<std::uint32_t>::max()));
@@ -141,8 +141,8 @@ int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t sc
     const DirectWindow window = MakeDirectWindow(
         scaledWidth, scaledHeight, canvasWidth, canvasHeight, format.canvasDepth, format.alignment);
     try {
-        PnmVerticalPass vertical(height, PnmScale(scaledHeight, height));
-        const PnmRowPass horizontal(width, scaledWidth, PnmScale(scaledWidth, width),
+        PnmVerticalPass vertical(height, PnmAxisScale(scaledHeight, height));
+        const PnmRowPass horizontal(width, scaledWidth, PnmAxisScale(scaledWidth, width),
                                     window.firstColumn, window.columns);
         // The vertical pass merges every byte of a pixel alike: the window's span of a row is
         // one run of values, and a fourth byte merged along is never read.

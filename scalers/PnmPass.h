@@ -19,7 +19,7 @@ constexpr std::uint32_t kPnmHalf = kPnmOne / 2;
 
 // (scaled size * 4096) / source size, capped at the 32-bit range. A scale of 0 (a source more
 // than 4096 times the scaled size) would never complete a pixel: both passes count it as 1.
-std::uint32_t PnmScale(std::uint32_t scaledSize, std::uint32_t sourceSize);
+std::uint32_t PnmAxisScale(std::uint32_t scaledSize, std::uint32_t sourceSize);
 
 // What one source row gives one destination row: its weight in units.
 struct PnmShare {

@@ -43,7 +43,7 @@ BYTE Grey(FIBITMAP* source, const BYTE* row, std::uint32_t k, const RGBQUAD* pal
     return lit ? palette[255].rgbRed : palette[0].rgbRed;
 }
 
-std::uint32_t PnmScaleOf(std::uint32_t scaled, std::uint32_t sourceSize) {
+std::uint32_t AxisScale(std::uint32_t scaled, std::uint32_t sourceSize) {
     const std::uint64_t scale = std::uint64_t{scaled} * 4096 / sourceSize;
     return std::max<std::uint32_t>(static_cast<std::uint32_t>(std::min<std::uint64_t>(
                                        scale, std::numeric_limits<std::uint32_t>::max())),
@@ -215,8 +215,8 @@ void OracleVerticalPnm(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_
                        std::uint32_t bytesPerPixel, Value value) {
     const std::uint32_t width = FreeImage_GetWidth(source);
     const std::uint32_t height = FreeImage_GetHeight(source);
-    const std::uint32_t xscale = PnmScaleOf(scaledWidth, width);
-    const std::uint32_t yscale = PnmScaleOf(scaledHeight, height);
+    const std::uint32_t xscale = AxisScale(scaledWidth, width);
+    const std::uint32_t yscale = AxisScale(scaledHeight, height);
     std::vector<BYTE> rowBuffer(std::size_t{width} * bytesPerPixel);
     std::vector<std::uint32_t> accumulators(std::size_t{width} * 3, 2048);
     std::uint32_t rowsRead = 0;
