@@ -39,7 +39,7 @@ Axis LayAxis(std::uint32_t source, std::uint32_t scaled, std::uint32_t canvas, b
         axis.first = axis.inside ? static_cast<std::uint64_t>(regionStart) : 0;
     }
     if (scaled > 0) {
-        axis.step = source * 16.0 / scaled;
+        axis.step = source * static_cast<double>(kAreaOne) / scaled;
     }
     return axis;
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-// Added before dividing by the footprint's area: a fixed constant, not half the area, so
-// means round down a little at larger footprints. These are the bytes the viewer shows.
+// Added before dividing by the footprint's area: a fixed constant, not half the area, so once
+// a footprint covers more than one source pixel's 256 parts its mean rounds down a little.
 constexpr AreaSum kShrinkRounding = 128;
 
 // A column's rows weighted: at most 255 times the footprint's height, so 32 bits hold it up to
