@@ -20,6 +20,27 @@ struct ColumnSample {
     bool edge;
 };
 
+// Weights `low` by 16 - fy and `high` by fy, per value of the columns from `firstColumn` on.
+template <class Pixels>
+void MixRows(const Pixels& pixels, const BYTE* low, const BYTE* high, unsigned fy,
+             std::uint32_t firstColumn, std::vector<unsigned>& mixed) {
+    constexpr unsigned kChannels = Pixels::kChannels;
+    if constexpr (Pixels::kValuesAreBytes) {
+        const std::size_t start = std::size_t{firstColumn} * kChannels;
+        for (std::size_t k = 0; k < mixed.size(); ++k) {
+            mixed[k] = (kAreaOne - fy) * low[start + k] + fy * high[start + k];
+        }
+    } else {
+        for (std::size_t k = 0; k < mixed.size() / kChannels; ++k) {
+            const auto c = static_cast<std::uint32_t>(firstColumn + k);
+            for (unsigned channel = 0; channel < kChannels; ++channel) {
+                mixed[k * kChannels + channel] = (kAreaOne - fy) * pixels.Value(low, c, channel) +
+                                                 fy * pixels.Value(high, c, channel);
+            }
+        }
+    }
+}
+
 // Each destination row first mixes its two source rows, once per source column of the window;
 // each pixel then mixes two of those columns. The sum is the same as weighting the four
 // neighbours by the products of their row and column weights.
@@ -46,15 +67,7 @@ void Enlarge(const AreaGrid& grid, const Pixels& pixels, bool interpolate) {
         const BYTE* row0 = grid.SourceRow(r0);
         const bool edgeRow = !interpolate || r0 >= lastRow;
         if (!edgeRow) {
-            const BYTE* row1 = grid.SourceRow(r0 + 1);
-            for (std::size_t k = 0; k < mixed.size() / kChannels; ++k) {
-                const auto c = static_cast<std::uint32_t>(firstColumn + k);
-                for (unsigned channel = 0; channel < kChannels; ++channel) {
-                    mixed[k * kChannels + channel] =
-                        (kAreaOne - fy) * pixels.Value(row0, c, channel) +
-                        fy * pixels.Value(row1, c, channel);
-                }
-            }
+            MixRows(pixels, row0, grid.SourceRow(r0 + 1), fy, firstColumn, mixed);
         }
         BYTE* target = grid.TargetRow(i);
         for (std::uint32_t j = 0; j < grid.Columns(); ++j) {

@@ -24,6 +24,7 @@ class BitPixels {
   public:
     static constexpr unsigned kChannels = 1;
     static constexpr unsigned kTargetBytes = 1;
+    static constexpr bool kValuesAreBytes = false;
 
     BitPixels(BYTE lit, BYTE unlit, bool minIsWhite)
         : m_levels{minIsWhite ? lit : unlit, minIsWhite ? unlit : lit} {}
@@ -40,6 +41,7 @@ class IndexPixels {
   public:
     static constexpr unsigned kChannels = 1;
     static constexpr unsigned kTargetBytes = 1;
+    static constexpr bool kValuesAreBytes = false;
 
     explicit IndexPixels(const RGBQUAD* palette) {
         for (unsigned i = 0; i < m_levels.size(); ++i) {
@@ -60,6 +62,8 @@ class ColourPixels {
   public:
     static constexpr unsigned kChannels = 3;
     static constexpr unsigned kTargetBytes = PixelBytes;
+    // A 24-bit row's bytes are its values in order, so a run of pixels is a run of bytes.
+    static constexpr bool kValuesAreBytes = PixelBytes == kChannels;
 
     unsigned Value(const BYTE* row, std::uint32_t column, unsigned channel) const {
         return row[column * PixelBytes + channel];

@@ -23,11 +23,18 @@ template <class Pixels>
 void AddRow(const Pixels& pixels, const BYTE* row, std::uint32_t weight, std::uint32_t firstColumn,
             std::vector<ColumnSum>& sums) {
     constexpr unsigned kChannels = Pixels::kChannels;
-    const std::size_t columns = sums.size() / kChannels;
-    for (std::size_t k = 0; k < columns; ++k) {
-        for (unsigned channel = 0; channel < kChannels; ++channel) {
+    if constexpr (Pixels::kValuesAreBytes) {
+        const BYTE* values = row + std::size_t{firstColumn} * kChannels;
+        for (std::size_t k = 0; k < sums.size(); ++k) {
+            sums[k] += weight * values[k];
+        }
+    } else {
+        const std::size_t columns = sums.size() / kChannels;
+        for (std::size_t k = 0; k < columns; ++k) {
             const auto c = static_cast<std::uint32_t>(firstColumn + k);
-            sums[k * kChannels + channel] += weight * pixels.Value(row, c, channel);
+            for (unsigned channel = 0; channel < kChannels; ++channel) {
+                sums[k * kChannels + channel] += weight * pixels.Value(row, c, channel);
+            }
         }
     }
 }
