@@ -59,13 +59,15 @@ CanvasTarget PlaceInCanvas(std::uint32_t scaledWidth, std::uint32_t scaledHeight
         }
     }
     const Axis across = Shown(scaledWidth, width, centred);
-    const Axis down = Shown(scaledHeight, height, scaledHeight <= height ? (height - scaledHeight) / 2 : 0);
+    const Axis down =
+        Shown(scaledHeight, height, scaledHeight <= height ? (height - scaledHeight) / 2 : 0);
 
     target.left = across.first;
     target.width = across.count;
     target.bottom = down.first;
     target.height = down.count;
-    target.origin = canvasBits + static_cast<std::size_t>(down.offset) * target.stride + across.offset;
+    target.origin =
+        canvasBits + static_cast<std::size_t>(down.offset) * target.stride + across.offset;
     if (depth == 16) {
         target.packed = {PackChannel(masks.blue), PackChannel(masks.green), PackChannel(masks.red)};
     }

@@ -41,9 +41,9 @@ CanvasTarget PlaceInCanvas(std::uint32_t scaledWidth, std::uint32_t scaledHeight
 // Stores the channel bytes (blue, green, red, fourth) of one pixel at `at`.
 inline void StorePixel(const CanvasTarget& target, BYTE* at, const BYTE* channels) {
     if (target.pixelBytes == 2) {
-        const WORD pixel = static_cast<WORD>(target.packed[0][channels[0]] |
-                                             target.packed[1][channels[1]] |
-                                             target.packed[2][channels[2]]);
+        const WORD pixel =
+            static_cast<WORD>(target.packed[0][channels[0]] | target.packed[1][channels[1]] |
+                              target.packed[2][channels[2]]);
         at[0] = static_cast<BYTE>(pixel & 0xFF);
         at[1] = static_cast<BYTE>(pixel >> 8);
         return;

@@ -65,8 +65,8 @@ CanvasTarget BitmapTarget(FIBITMAP* destination) {
 // Filters every line across: output pixel x of a line is destination sample table.left + x,
 // read from source pixels counted from sourceLeft. Sums run in increasing source order.
 template <std::uint32_t Bytes>
-void FilterAcross(const CContributionTable& table, const Lines& source,
-                  std::uint32_t sourceLeft, std::uint32_t left, const CanvasTarget& target) {
+void FilterAcross(const CContributionTable& table, const Lines& source, std::uint32_t sourceLeft,
+                  std::uint32_t left, const CanvasTarget& target) {
     for (std::uint32_t y = 0; y < target.height; ++y) {
         const BYTE* in = source[y];
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
@@ -76,7 +76,8 @@ void FilterAcross(const CContributionTable& table, const Lines& source,
             const int last = table.Last(u);
             for (int i = table.First(u); i <= last; ++i) {
                 const double w = table.Weight(u, i);
-                const BYTE* pixel = in + static_cast<std::size_t>(i - static_cast<int>(sourceLeft)) * Bytes;
+                const BYTE* pixel =
+                    in + static_cast<std::size_t>(i - static_cast<int>(sourceLeft)) * Bytes;
                 for (std::uint32_t k = 0; k < Bytes; ++k) {
                     sums[k] = sums[k] + w * pixel[k];
                 }
@@ -220,9 +221,8 @@ int CFilteredScaler::ScaleRows(FIBITMAP* source, std::uint32_t sourceWidth,
                      PassWindow{0, 0, destinationWidth, destinationHeight});
 }
 
-int CFilteredScaler::ScaleRows(FIBITMAP* source, std::uint32_t sourceWidth,
-                               FIBITMAP* destination, std::uint32_t destinationWidth,
-                               const PassWindow& window) const {
+int CFilteredScaler::ScaleRows(FIBITMAP* source, std::uint32_t sourceWidth, FIBITMAP* destination,
+                               std::uint32_t destinationWidth, const PassWindow& window) const {
     const std::uint32_t line = window.bottom - window.sourceBottom;
     if (destinationWidth == sourceWidth) {
         CopyWindow(source, window, window.left - window.sourceLeft, line, destination);
@@ -271,8 +271,8 @@ int CFilteredScaler::ScaleColumns(FIBITMAP* source, std::uint32_t sourceHeight,
     if (!table.Built()) {
         return 0;
     }
-    return FilterDown(table, source, Lines(source), column, window.sourceBottom,
-                      window.bottom, target);
+    return FilterDown(table, source, Lines(source), column, window.sourceBottom, window.bottom,
+                      target);
 }
 
 int CFilteredScaler::ScaleRowsIntoCanvas(FIBITMAP* source, std::uint32_t sourceWidth,
@@ -281,13 +281,12 @@ int CFilteredScaler::ScaleRowsIntoCanvas(FIBITMAP* source, std::uint32_t sourceW
                                          int canvasWidth, int canvasHeight, BYTE* canvasBits,
                                          const CanvasMasks& masks) const {
     (void)sourceHeight;
-    const CanvasTarget target = PlaceInCanvas(scaledWidth, scaledHeight, canvasDepth,
-                                              canvasWidth, canvasHeight, canvasBits, masks);
+    const CanvasTarget target = PlaceInCanvas(scaledWidth, scaledHeight, canvasDepth, canvasWidth,
+                                              canvasHeight, canvasBits, masks);
     if (target.Empty()) {
         return 1;
     }
-    const CContributionTable table(*m_kernel, scaledWidth, sourceWidth, target.left,
-                                   target.width);
+    const CContributionTable table(*m_kernel, scaledWidth, sourceWidth, target.left, target.width);
     if (!table.Built()) {
         return 0;
     }
@@ -296,13 +295,13 @@ int CFilteredScaler::ScaleRowsIntoCanvas(FIBITMAP* source, std::uint32_t sourceW
 }
 
 int CFilteredScaler::ScaleColumnsIntoCanvas(FIBITMAP* source, std::uint32_t sourceWidth,
-                                            std::uint32_t sourceHeight,
-                                            std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-                                            int canvasDepth, int canvasWidth, int canvasHeight,
-                                            BYTE* canvasBits, const CanvasMasks& masks) const {
+                                            std::uint32_t sourceHeight, std::uint32_t scaledWidth,
+                                            std::uint32_t scaledHeight, int canvasDepth,
+                                            int canvasWidth, int canvasHeight, BYTE* canvasBits,
+                                            const CanvasMasks& masks) const {
     (void)sourceWidth;
-    const CanvasTarget target = PlaceInCanvas(scaledWidth, scaledHeight, canvasDepth,
-                                              canvasWidth, canvasHeight, canvasBits, masks);
+    const CanvasTarget target = PlaceInCanvas(scaledWidth, scaledHeight, canvasDepth, canvasWidth,
+                                              canvasHeight, canvasBits, masks);
     if (target.Empty()) {
         return 1;
     }
@@ -328,13 +327,14 @@ int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, 
     const unsigned red = FreeImage_GetRedMask(source);
     const unsigned green = FreeImage_GetGreenMask(source);
     const unsigned blue = FreeImage_GetBlueMask(source);
-    const int depth = FreeImage_GetBPP(source) == 1 ? 8 : static_cast<int>(FreeImage_GetBPP(source));
+    const int depth =
+        FreeImage_GetBPP(source) == 1 ? 8 : static_cast<int>(FreeImage_GetBPP(source));
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
     const auto scaledW = static_cast<std::uint32_t>(scaledWidth);
     const auto scaledH = static_cast<std::uint32_t>(scaledHeight);
 
-    const CanvasTarget target = PlaceInCanvas(scaledW, scaledH, canvasDepth, canvasWidth,
-                                              canvasHeight, canvasBits, masks);
+    const CanvasTarget target =
+        PlaceInCanvas(scaledW, scaledH, canvasDepth, canvasWidth, canvasHeight, canvasBits, masks);
     if (target.Empty()) {
         return 1;
     }
@@ -365,9 +365,8 @@ int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, 
     }
     const auto firstLine = static_cast<std::uint32_t>(down.LowestSource());
     const auto lines = static_cast<std::uint32_t>(down.HighestSource()) - firstLine + 1;
-    const Bitmap intermediate(FreeImage_AllocateT(type, static_cast<int>(target.width),
-                                                  static_cast<int>(lines), depth, red, green,
-                                                  blue));
+    const Bitmap intermediate(FreeImage_AllocateT(
+        type, static_cast<int>(target.width), static_cast<int>(lines), depth, red, green, blue));
     if (!intermediate) {
         return 0;
     }

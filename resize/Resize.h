@@ -192,9 +192,8 @@ class CFilteredScaler {
     // The window of the picture scaled to scaledWidth x scaledHeight into a canvas that the
     // caller has filled with its background. 1 when both passes ran, 0 when the intermediate
     // bitmap or a table could not be made.
-    int Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, int canvasDepth,
-              int canvasWidth, int canvasHeight, BYTE* canvasBits,
-              const CanvasMasks& masks = CanvasMasks{}) const;
+    int Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, int canvasDepth, int canvasWidth,
+              int canvasHeight, BYTE* canvasBits, const CanvasMasks& masks = CanvasMasks{}) const;
 
     int ScaleRows(FIBITMAP* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                   FIBITMAP* destination, std::uint32_t destinationWidth,
@@ -211,10 +210,9 @@ class CFilteredScaler {
     // The source is the whole intermediate picture (8, 24 or 32 bits); the canvas gets the
     // part of the scaled picture that it shows. A 16-bit canvas takes 24-bit sources, packed
     // with the masks.
-    int ScaleRowsIntoCanvas(FIBITMAP* source, std::uint32_t sourceWidth,
-                            std::uint32_t sourceHeight, std::uint32_t scaledWidth,
-                            std::uint32_t scaledHeight, int canvasDepth, int canvasWidth,
-                            int canvasHeight, BYTE* canvasBits,
+    int ScaleRowsIntoCanvas(FIBITMAP* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
+                            std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
+                            int canvasWidth, int canvasHeight, BYTE* canvasBits,
                             const CanvasMasks& masks = CanvasMasks{}) const;
     int ScaleColumnsIntoCanvas(FIBITMAP* source, std::uint32_t sourceWidth,
                                std::uint32_t sourceHeight, std::uint32_t scaledWidth,

@@ -60,9 +60,9 @@ int ScaleFiltered(FIBITMAP* source, int scaledWidth, int scaledHeight, unsigned 
         return 0;
     }
     if (FreeImage_GetBPP(source) == 16 && FreeImage_GetImageType(source) == FIT_BITMAP) {
-        return ScaleSixteenBits(scaler, source, scaledWidth, scaledHeight, canvasDepth,
-                                canvasWidth, canvasHeight, canvasBits);
+        return ScaleSixteenBits(scaler, source, scaledWidth, scaledHeight, canvasDepth, canvasWidth,
+                                canvasHeight, canvasBits);
     }
-    return scaler.Scale(source, scaledWidth, scaledHeight, canvasDepth, canvasWidth,
-                        canvasHeight, canvasBits);
+    return scaler.Scale(source, scaledWidth, scaledHeight, canvasDepth, canvasWidth, canvasHeight,
+                        canvasBits);
 }

@@ -147,9 +147,9 @@ void ScaleColumns(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t
     for (std::uint32_t x = 0; x < width; ++x) {
         FilterLine(source, table, Samples(source, height, false, x), column.data(), outBytes);
         for (std::uint32_t y = 0; y < destinationHeight; ++y) {
-            std::memcpy(FreeImage_GetBits(destination) + y * FreeImage_GetPitch(destination) +
-                            x * outBytes,
-                        column.data() + y * outBytes, outBytes);
+            std::memcpy(
+                FreeImage_GetBits(destination) + y * FreeImage_GetPitch(destination) + x * outBytes,
+                column.data() + y * outBytes, outBytes);
         }
     }
 }
@@ -158,8 +158,8 @@ int Stride(int width, int depth) {
     return ((width * depth + 7) / 8 + 3) & ~3;
 }
 
-BYTE* Origin(int scaledWidth, int scaledHeight, int canvasDepth, int canvasWidth,
-             int canvasHeight, BYTE* canvasBits) {
+BYTE* Origin(int scaledWidth, int scaledHeight, int canvasDepth, int canvasWidth, int canvasHeight,
+             BYTE* canvasBits) {
     const int d = canvasDepth == 1 ? 8 : canvasDepth;
     const int canvasStride = Stride(canvasWidth, d);
     const int scaledStride = Stride(scaledWidth, d);
@@ -190,8 +190,8 @@ void ScaleRowsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::u
 }
 
 void ScaleColumnsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t height,
-                            std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-                            int canvasDepth, int canvasWidth, int canvasHeight, BYTE* canvasBits) {
+                            std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
+                            int canvasWidth, int canvasHeight, BYTE* canvasBits) {
     const auto table = ContributionTable(kernel, scaledHeight, height);
     BYTE* origin = Origin(static_cast<int>(scaledWidth), static_cast<int>(scaledHeight),
                           canvasDepth, canvasWidth, canvasHeight, canvasBits);
@@ -214,10 +214,10 @@ int Scale(const CResampleKernel& kernel, FIBITMAP* picture, int scaledWidth, int
     const auto sw = static_cast<std::uint32_t>(scaledWidth);
     const auto sh = static_cast<std::uint32_t>(scaledHeight);
     if (sw * h > w * sh) {
-        Bitmap intermediate(FreeImage_AllocateT(
-            FreeImage_GetImageType(picture), static_cast<int>(w), scaledHeight,
-            static_cast<int>(d), FreeImage_GetRedMask(picture), FreeImage_GetGreenMask(picture),
-            FreeImage_GetBlueMask(picture)));
+        Bitmap intermediate(
+            FreeImage_AllocateT(FreeImage_GetImageType(picture), static_cast<int>(w), scaledHeight,
+                                static_cast<int>(d), FreeImage_GetRedMask(picture),
+                                FreeImage_GetGreenMask(picture), FreeImage_GetBlueMask(picture)));
         if (!intermediate) {
             return 0;
         }
@@ -225,10 +225,10 @@ int Scale(const CResampleKernel& kernel, FIBITMAP* picture, int scaledWidth, int
         ScaleRowsIntoCanvas(kernel, intermediate.get(), w, sw, sh, canvasDepth, canvasWidth,
                             canvasHeight, canvasBits);
     } else {
-        Bitmap intermediate(FreeImage_AllocateT(
-            FreeImage_GetImageType(picture), scaledWidth, static_cast<int>(h),
-            static_cast<int>(d), FreeImage_GetRedMask(picture), FreeImage_GetGreenMask(picture),
-            FreeImage_GetBlueMask(picture)));
+        Bitmap intermediate(
+            FreeImage_AllocateT(FreeImage_GetImageType(picture), scaledWidth, static_cast<int>(h),
+                                static_cast<int>(d), FreeImage_GetRedMask(picture),
+                                FreeImage_GetGreenMask(picture), FreeImage_GetBlueMask(picture)));
         if (!intermediate) {
             return 0;
         }
@@ -295,8 +295,8 @@ int ScaleFiltered(FIBITMAP* source, int scaledWidth, int scaledHeight, unsigned 
         return Scale(*kernel, copy.get(), scaledWidth, scaledHeight, canvasDepth, canvasWidth,
                      canvasHeight, canvasBits);
     }
-    return Scale(*kernel, source, scaledWidth, scaledHeight, canvasDepth, canvasWidth,
-                 canvasHeight, canvasBits);
+    return Scale(*kernel, source, scaledWidth, scaledHeight, canvasDepth, canvasWidth, canvasHeight,
+                 canvasBits);
 }
 
 }  // namespace oracle

@@ -1,3 +1,4 @@
+#include "ResizePictures.h"
 #include "resize/Resize.h"
 #include "resize/SampleValue.h"
 #include "scalers/PixelLayout.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,19 +74,12 @@ TEST(FilteredPass, ABitThatCountsOneBesideOneThatCountsZeroGives128) {
     EXPECT_EQ(FreeImage_GetScanLine(down.get(), 0)[0], 128);
 }
 
-PictureHandle MinIsWhitePicture(unsigned width, unsigned height) {
-    PictureHandle picture = MakeFlatPicture(width, height, 1, 0);
-    RGBQUAD* palette = FreeImage_GetPalette(picture.get());
-    palette[0] = {255, 255, 255, 0};
-    palette[1] = {0, 0, 0, 0};
-    return picture;
-}
-
 // A clear bit is white in a MINISWHITE picture, filtered or converted.
 TEST(FilteredPass, AClearMinIsWhiteLineIsWhiteThroughEveryBitmapPass) {
     const auto kernel = Make(KERNEL_BILINEAR);
     const CFilteredScaler scaler(kernel.get());
-    const PictureHandle source = MinIsWhitePicture(8, 8);
+    const PictureHandle source = MakeMinIsWhitePicture(8, 8, 1);
+    std::memset(FreeImage_GetBits(source.get()), 0, FreeImage_GetPitch(source.get()) * 8);
     ASSERT_EQ(FreeImage_GetColorType(source.get()), FIC_MINISWHITE);
     struct Size {
         std::uint32_t width, height;
@@ -235,8 +230,7 @@ class FilteredPassOrder : public testing::TestWithParam<OrderCase> {};
 // The two orders round the intermediate differently, so the canvas tells which one ran.
 TEST_P(FilteredPassOrder, FollowsTheSmallerIntermediate) {
     const OrderCase& c = GetParam();
-    EXPECT_EQ(ChangesHeightFirst(c.width, c.height, c.scaledWidth, c.scaledHeight),
-              c.heightFirst);
+    EXPECT_EQ(ChangesHeightFirst(c.width, c.height, c.scaledWidth, c.scaledHeight), c.heightFirst);
 
     const auto kernel = Make(KERNEL_CATMULLROM);
     const CFilteredScaler scaler(kernel.get());

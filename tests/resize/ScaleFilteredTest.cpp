@@ -1,4 +1,5 @@
 #include "AllocationFailure.h"
+#include "ResizePictures.h"
 #include "platform/thread/MessageBox.h"
 #include "resize/Resize.h"
 #include "scalers/PixelLayout.h"
@@ -25,7 +26,8 @@ std::size_t HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // large blocks are mapped on their own
 #endif
 }
 
@@ -60,8 +62,7 @@ struct PictureCase {
     bool refused;
 };
 
-const RGBQUAD kBlack{0, 0, 0, 0}, kWhite{255, 255, 255, 0}, kRed{0, 0, 255, 0},
-    kBlue{255, 0, 0, 0};
+const RGBQUAD kBlack{0, 0, 0, 0}, kWhite{255, 255, 255, 0}, kRed{0, 0, 255, 0}, kBlue{255, 0, 0, 0};
 
 const std::vector<PictureCase> kPictures = {
     {"OneBitBlackToWhite", 1, {kBlack, kWhite}, false},
@@ -119,8 +120,8 @@ TEST_F(ScaleFilteredTest, NoPictureOrNoScaledSizeGivesNothing) {
         FIBITMAP* source;
         int width, height;
     };
-    for (const Call call : {Call{nullptr, 9, 7}, Call{picture.get(), 0, 7},
-                            Call{picture.get(), 9, -1}}) {
+    for (const Call call :
+         {Call{nullptr, 9, 7}, Call{picture.get(), 0, 7}, Call{picture.get(), 9, -1}}) {
         GuardedTarget canvas(RowStride(10, 24) * 8, kFill);
         EXPECT_EQ(ScaleFiltered(call.source, call.width, call.height, KERNEL_BOX, 24, 10, 8,
                                 canvas.data()),
@@ -130,37 +131,19 @@ TEST_F(ScaleFilteredTest, NoPictureOrNoScaledSizeGivesNothing) {
     EXPECT_TRUE(shown.empty());
 }
 
-PictureHandle SixteenBitPicture(unsigned width, unsigned height, bool fiveSixFive,
-                                std::uint32_t seed) {
-    PictureHandle picture(FreeImage_AllocateT(
-        FIT_BITMAP, static_cast<int>(width), static_cast<int>(height), 16,
-        fiveSixFive ? FI16_565_RED_MASK : FI16_555_RED_MASK,
-        fiveSixFive ? FI16_565_GREEN_MASK : FI16_555_GREEN_MASK,
-        fiveSixFive ? FI16_565_BLUE_MASK : FI16_555_BLUE_MASK));
-    const PictureHandle noise = MakeRandomPicture(width, height, 16, seed);
-    for (unsigned y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<WORD*>(FreeImage_GetScanLine(picture.get(), static_cast<int>(y)));
-        const auto* in =
-            reinterpret_cast<const WORD*>(FreeImage_GetScanLine(noise.get(), static_cast<int>(y)));
-        for (unsigned x = 0; x < width; ++x) {
-            out[x] = fiveSixFive ? in[x] : static_cast<WORD>(in[x] & 0x7FFF);
-        }
-    }
-    return picture;
-}
-
 // Every 16-bit level survives the 24-bit copy and comes back as itself.
 TEST_F(ScaleFilteredTest, SixteenBitPicturesComeBackInTheirOwnFormatAtScaleOne) {
     for (const bool fiveSixFive : {true, false}) {
-        const PictureHandle picture = SixteenBitPicture(7, 3, fiveSixFive, 9);
+        const PictureHandle picture = MakeSixteenBitPicture(7, 3, fiveSixFive, 9);
         const std::uint32_t stride = RowStride(7, 16);
         GuardedTarget canvas(stride * 3, kFill);
         ASSERT_EQ(ScaleFiltered(picture.get(), 7, 3, KERNEL_BILINEAR, 16, 7, 3, canvas.data()), 1);
         EXPECT_TRUE(canvas.GuardsIntact());
         for (int y = 0; y < 3; ++y) {
-            EXPECT_EQ(std::vector<BYTE>(canvas.data() + y * stride, canvas.data() + y * stride + 14),
-                      std::vector<BYTE>(FreeImage_GetScanLine(picture.get(), y),
-                                        FreeImage_GetScanLine(picture.get(), y) + 14))
+            EXPECT_EQ(
+                std::vector<BYTE>(canvas.data() + y * stride, canvas.data() + y * stride + 14),
+                std::vector<BYTE>(FreeImage_GetScanLine(picture.get(), y),
+                                  FreeImage_GetScanLine(picture.get(), y) + 14))
                 << (fiveSixFive ? "5-6-5" : "5-5-5") << " row " << y;
         }
     }
@@ -168,7 +151,7 @@ TEST_F(ScaleFilteredTest, SixteenBitPicturesComeBackInTheirOwnFormatAtScaleOne) 
 
 // Enough pixels that a copy left behind could not hide in the heap's noise.
 TEST_F(ScaleFilteredTest, TheSixteenBitCopyIsUnloadedWhetherTheScaleSucceedsOrFails) {
-    const PictureHandle picture = SixteenBitPicture(300, 200, true, 4);
+    const PictureHandle picture = MakeSixteenBitPicture(300, 200, true, 4);
     const std::size_t copyBytes = 300 * 200 * 3;
     const std::uint32_t stride = RowStride(64, 16);
     for (const bool fail : {false, true}) {
@@ -196,9 +179,8 @@ TEST_F(ScaleFilteredTest, EveryFailedTableAllocationFailsTheCallCleanly) {
         for (int skip = 0;; ++skip) {
             GuardedTarget canvas(RowStride(10, 24) * 8, kFill);
             FailNothrowArrayAllocationAfter(skip);
-            const int result =
-                ScaleFiltered(picture.get(), width, height, KERNEL_CATMULLROM, 24, 10, 8,
-                              canvas.data());
+            const int result = ScaleFiltered(picture.get(), width, height, KERNEL_CATMULLROM, 24,
+                                             10, 8, canvas.data());
             const bool failed = AllocationFailed();
             StopFailingAllocations();
             EXPECT_TRUE(canvas.GuardsIntact());
