@@ -62,6 +62,14 @@ CContributionTable::CContributionTable(const CResampleKernel& kernel,
                 --k;
             }
         }
+        span.firstTap = span.first;
+        span.lastTap = span.last;
+        while (span.firstTap < span.lastTap && span.weights[span.firstTap - span.first] == 0.0) {
+            ++span.firstTap;
+        }
+        while (span.lastTap > span.firstTap && span.weights[span.lastTap - span.first] == 0.0) {
+            --span.lastTap;
+        }
     }
 }
 

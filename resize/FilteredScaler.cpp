@@ -62,31 +62,48 @@ CanvasTarget BitmapTarget(FIBITMAP* destination) {
     return target;
 }
 
-// Filters every line across: output pixel x of a line is destination sample table.left + x,
-// read from source pixels counted from sourceLeft. Sums run in increasing source order.
-template <std::uint32_t Bytes>
+// Stores one pixel's sums: as bytes, or packed into a 16-bit canvas pixel.
+template <std::uint32_t Bytes, bool Packed>
+void Store(const CanvasTarget& target, BYTE* at, const double* sums) {
+    if constexpr (Packed) {
+        const BYTE channels[3] = {ByteFromSum(sums[0]), ByteFromSum(sums[1]), ByteFromSum(sums[2])};
+        StorePixel(target, at, channels);
+    } else {
+        for (std::uint32_t k = 0; k < Bytes; ++k) {
+            at[k] = ByteFromSum(sums[k]);
+        }
+    }
+}
+
+// Filters every line across: output pixel x of a line is destination sample left + x, read
+// from source pixels counted from sourceLeft. Sums run in increasing source order.
+template <std::uint32_t Bytes, bool Packed>
 void FilterAcross(const CContributionTable& table, const Lines& source, std::uint32_t sourceLeft,
                   std::uint32_t left, const CanvasTarget& target) {
+    constexpr std::uint32_t kOutBytes = Packed ? 2 : Bytes;
     for (std::uint32_t y = 0; y < target.height; ++y) {
         const BYTE* in = source[y];
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
-        for (std::uint32_t x = 0; x < target.width; ++x) {
-            const std::uint32_t u = left + x;
-            double sums[Bytes] = {};
-            const int last = table.Last(u);
-            for (int i = table.First(u); i <= last; ++i) {
-                const double w = table.Weight(u, i);
-                const BYTE* pixel =
-                    in + static_cast<std::size_t>(i - static_cast<int>(sourceLeft)) * Bytes;
-                for (std::uint32_t k = 0; k < Bytes; ++k) {
-                    sums[k] = sums[k] + w * pixel[k];
+        for (std::uint32_t x = 0; x < target.width; ++x, out += kOutBytes) {
+            const CContributionTable::SampleSpan& span = table.Span(left + x);
+            const double* weights = span.weights + (span.firstTap - span.first);
+            const BYTE* pixel = in + static_cast<std::size_t>(span.firstTap - sourceLeft) * Bytes;
+            const int taps = span.lastTap - span.firstTap + 1;
+            // One named sum a byte keeps the sums in registers.
+            double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0, sum3 = 0.0;
+            for (int t = 0; t < taps; ++t, pixel += Bytes) {
+                const double w = weights[t];
+                sum0 = sum0 + w * pixel[0];
+                if constexpr (Bytes > 1) {
+                    sum1 = sum1 + w * pixel[1];
+                    sum2 = sum2 + w * pixel[2];
+                }
+                if constexpr (Bytes > 3) {
+                    sum3 = sum3 + w * pixel[3];
                 }
             }
-            BYTE channels[4] = {};
-            for (std::uint32_t k = 0; k < Bytes; ++k) {
-                channels[k] = ByteFromSum(sums[k]);
-            }
-            StorePixel(target, out + static_cast<std::size_t>(x) * target.pixelBytes, channels);
+            const double sums[4] = {sum0, sum1, sum2, sum3};
+            Store<Bytes, Packed>(target, out, sums);
         }
     }
 }
@@ -98,11 +115,10 @@ void FilterBitsAcross(const CContributionTable& table, const Lines& source,
         const BYTE* in = source[y];
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
         for (std::uint32_t x = 0; x < target.width; ++x) {
-            const std::uint32_t u = left + x;
+            const CContributionTable::SampleSpan& span = table.Span(left + x);
             double sum = 0.0;
-            const int last = table.Last(u);
-            for (int i = table.First(u); i <= last; ++i) {
-                sum = sum + table.Weight(u, i) * BitCount(in, i - sourceLeft, minIsWhite);
+            for (int i = span.firstTap; i <= span.lastTap; ++i) {
+                sum = sum + span.weights[i - span.first] * BitCount(in, i - sourceLeft, minIsWhite);
             }
             out[x] = ByteFromBitSum(sum);
         }
@@ -116,22 +132,35 @@ void FilterAcross(const CContributionTable& table, FIBITMAP* source, const Lines
         FilterBitsAcross(table, lines, sourceLeft, left, MinIsWhite(source), target);
         return;
     }
+    const bool packed = target.pixelBytes != bytes;
     switch (bytes) {
         case 1:
-            FilterAcross<1>(table, lines, sourceLeft, left, target);
+            FilterAcross<1, false>(table, lines, sourceLeft, left, target);
             break;
         case 3:
-            FilterAcross<3>(table, lines, sourceLeft, left, target);
+            if (packed) {
+                FilterAcross<3, true>(table, lines, sourceLeft, left, target);
+            } else {
+                FilterAcross<3, false>(table, lines, sourceLeft, left, target);
+            }
             break;
         case 4:
-            FilterAcross<4>(table, lines, sourceLeft, left, target);
+            FilterAcross<4, false>(table, lines, sourceLeft, left, target);
             break;
     }
 }
 
-// Filters down the columns: output row y is destination sample table.bottom + y. A row of
-// sums takes the source lines of a span one after another, which keeps every pixel's sum in
-// increasing source order while the reads run along the lines.
+// Adds one weighted source line to a row of sums; kept apart so that it compiles to a plain
+// loop over bytes.
+void Accumulate(double* sums, const BYTE* pixels, std::size_t count, double weight) {
+    for (std::size_t j = 0; j < count; ++j) {
+        sums[j] = sums[j] + weight * pixels[j];
+    }
+}
+
+// Filters down the columns: output row y is destination sample bottom + y. A row of sums takes
+// the source lines of a span one after another, which keeps every pixel's sum in increasing
+// source order while the reads run along the lines.
 int FilterDown(const CContributionTable& table, FIBITMAP* source, const Lines& lines,
                std::uint32_t sourceColumn, std::uint32_t sourceBottom, std::uint32_t bottom,
                const CanvasTarget& target) {
@@ -141,37 +170,40 @@ int FilterDown(const CContributionTable& table, FIBITMAP* source, const Lines& l
         return 1;
     }
     const bool minIsWhite = bits && MinIsWhite(source);
+    const bool packed = target.pixelBytes != bytes;
     const std::size_t count = static_cast<std::size_t>(target.width) * bytes;
     std::unique_ptr<double[]> sums(new (std::nothrow) double[count]);
     if (!sums) {
         return 0;
     }
     for (std::uint32_t y = 0; y < target.height; ++y) {
-        const std::uint32_t u = bottom + y;
+        const CContributionTable::SampleSpan& span = table.Span(bottom + y);
         std::fill_n(sums.get(), count, 0.0);
-        const int last = table.Last(u);
-        for (int i = table.First(u); i <= last; ++i) {
-            const double w = table.Weight(u, i);
+        for (int i = span.firstTap; i <= span.lastTap; ++i) {
+            const double w = span.weights[i - span.first];
             const BYTE* in = lines[static_cast<std::uint32_t>(i) - sourceBottom];
             if (bits) {
                 for (std::uint32_t x = 0; x < target.width; ++x) {
                     sums[x] = sums[x] + w * BitCount(in, sourceColumn + x, minIsWhite);
                 }
             } else {
-                const BYTE* pixels = in + static_cast<std::size_t>(sourceColumn) * bytes;
-                for (std::size_t j = 0; j < count; ++j) {
-                    sums[j] = sums[j] + w * pixels[j];
-                }
+                Accumulate(sums.get(), in + static_cast<std::size_t>(sourceColumn) * bytes, count,
+                           w);
             }
         }
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
-        for (std::uint32_t x = 0; x < target.width; ++x) {
-            BYTE channels[4];
-            for (std::uint32_t k = 0; k < bytes; ++k) {
-                const double sum = sums[static_cast<std::size_t>(x) * bytes + k];
-                channels[k] = bits ? ByteFromBitSum(sum) : ByteFromSum(sum);
+        if (bits) {
+            for (std::uint32_t x = 0; x < target.width; ++x) {
+                out[x] = ByteFromBitSum(sums[x]);
             }
-            StorePixel(target, out + static_cast<std::size_t>(x) * target.pixelBytes, channels);
+        } else if (packed) {
+            for (std::uint32_t x = 0; x < target.width; ++x) {
+                Store<3, true>(target, out + 2 * static_cast<std::size_t>(x), &sums[3 * x]);
+            }
+        } else {
+            for (std::size_t j = 0; j < count; ++j) {
+                out[j] = ByteFromSum(sums[j]);
+            }
         }
     }
     return 1;

@@ -122,6 +122,11 @@ class CContributionTable {
         double* weights;
         int first;
         int last;
+        // The source indices from the first to the last weight that is not zero (first and last
+        // when every weight is zero). A zero term leaves a sum as it is, so the passes add
+        // only these and get the same bytes.
+        int firstTap;
+        int lastTap;
     };
 
     CContributionTable(const CResampleKernel& kernel, std::uint32_t destinationLength,
@@ -137,6 +142,7 @@ class CContributionTable {
     // table holds no spans and its pass must fail.
     bool Built() const { return m_spans != nullptr; }
 
+    const SampleSpan& Span(std::uint32_t u) const { return m_spans[u - m_first]; }
     double Weight(std::uint32_t u, int i) const { return Span(u).weights[i - Span(u).first]; }
     int First(std::uint32_t u) const { return Span(u).first; }
     int Last(std::uint32_t u) const { return Span(u).last; }
@@ -147,7 +153,6 @@ class CContributionTable {
     int HighestSource() const;
 
   private:
-    const SampleSpan& Span(std::uint32_t u) const { return m_spans[u - m_first]; }
     void Release();
 
     SampleSpan* m_spans = nullptr;
