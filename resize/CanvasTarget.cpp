@@ -20,18 +20,17 @@ std::array<WORD, 256> PackChannel(unsigned mask) {
     return levels;
 }
 
-struct Axis {
-    std::uint32_t first = 0;
-    std::uint32_t count = 0;
-    std::uint32_t offset = 0;
-};
-
-// The shown part of one direction; `offset` centres a picture that fits, in canvas units.
-Axis Shown(std::uint32_t scaled, std::uint32_t canvas, std::uint32_t centred) {
-    if (scaled > canvas) {
-        return {(scaled - canvas) / 2, canvas, 0};
+// Half the difference of the strides, lowered so that the picture starts on a whole pixel of
+// three bytes (8 and 24 bits) or four (32 bits).
+std::uint32_t CentredColumnBytes(std::uint32_t scaledWidth, std::uint32_t canvasWidth,
+                                 std::uint32_t depth) {
+    std::uint32_t h = (RowStride(canvasWidth, depth) - RowStride(scaledWidth, depth)) / 2;
+    if (depth == 8 || depth == 24) {
+        h -= h % 3;
+    } else if (depth == 32) {
+        h -= h % 4;
     }
-    return {0, scaled, centred};
+    return h;
 }
 
 }  // namespace
@@ -49,25 +48,22 @@ CanvasTarget PlaceInCanvas(std::uint32_t scaledWidth, std::uint32_t scaledHeight
     target.stride = RowStride(width, depth);
     target.pixelBytes = depth / 8;
 
-    std::uint32_t centred = 0;
-    if (scaledWidth <= width) {
-        centred = (target.stride - RowStride(scaledWidth, depth)) / 2;
-        if (depth == 8 || depth == 24) {
-            centred -= centred % 3;
-        } else if (depth == 32) {
-            centred -= centred % 4;
-        }
+    std::size_t offset = 0;
+    if (scaledWidth > width) {
+        target.left = (scaledWidth - width) / 2;
+        target.width = width;
+    } else {
+        target.width = scaledWidth;
+        offset += CentredColumnBytes(scaledWidth, width, depth);
     }
-    const Axis across = Shown(scaledWidth, width, centred);
-    const Axis down =
-        Shown(scaledHeight, height, scaledHeight <= height ? (height - scaledHeight) / 2 : 0);
-
-    target.left = across.first;
-    target.width = across.count;
-    target.bottom = down.first;
-    target.height = down.count;
-    target.origin =
-        canvasBits + static_cast<std::size_t>(down.offset) * target.stride + across.offset;
+    if (scaledHeight > height) {
+        target.bottom = (scaledHeight - height) / 2;
+        target.height = height;
+    } else {
+        target.height = scaledHeight;
+        offset += static_cast<std::size_t>((height - scaledHeight) / 2) * target.stride;
+    }
+    target.origin = canvasBits + offset;
     if (depth == 16) {
         target.packed = {PackChannel(masks.blue), PackChannel(masks.green), PackChannel(masks.red)};
     }

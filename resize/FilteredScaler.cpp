@@ -213,9 +213,13 @@ int FilterDown(const CContributionTable& table, FIBITMAP* source, const Lines& l
 // `line` are the source pixel and line where the window starts.
 void CopyWindow(FIBITMAP* source, const PassWindow& window, std::uint32_t column,
                 std::uint32_t line, FIBITMAP* destination) {
+    const unsigned bpp = FreeImage_GetBPP(source);
+    if (FreeImage_GetBPP(destination) != (bpp == 1 ? 8 : bpp)) {
+        return;
+    }
     const Lines in(source, line);
     const Lines out(destination);
-    if (FreeImage_GetBPP(source) == 1) {
+    if (bpp == 1) {
         const bool minIsWhite = MinIsWhite(source);
         for (std::uint32_t y = 0; y < window.height; ++y) {
             for (std::uint32_t x = 0; x < window.width; ++x) {
