@@ -187,8 +187,10 @@ bool ChangesHeightFirst(std::uint32_t width, std::uint32_t height, std::uint32_t
                         std::uint32_t scaledHeight);
 
 // Two separable passes with a kernel that it borrows. Sources are FIT_BITMAP of 1, 8, 24 or 32
-// bits; a 1-bit source gives an 8-bit destination. Each pass returns 1, or 0 when its
-// contribution table could not be built.
+// bits; a 1-bit source gives an 8-bit destination. A pass whose length stays copies instead of
+// filtering (a 1-bit source becomes 0 and 255), and one that cannot store the source's pixels
+// writes nothing. Each pass returns 1, or 0 when it could not get the memory for its table or
+// its sums.
 class CFilteredScaler {
   public:
     explicit CFilteredScaler(const CResampleKernel* kernel) : m_kernel(kernel) {}
