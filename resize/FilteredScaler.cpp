@@ -151,8 +151,14 @@ void FilterAcross(const CContributionTable& table, FIBITMAP* source, const Lines
 }
 
 // Adds one weighted source line to a row of sums; kept apart so that it compiles to a plain
-// loop over bytes.
-void Accumulate(double* sums, const BYTE* pixels, std::size_t count, double weight) {
+// loop over bytes. The first line starts the sums: 0 + x is x for every product here.
+void Accumulate(double* sums, const BYTE* pixels, std::size_t count, double weight, bool first) {
+    if (first) {
+        for (std::size_t j = 0; j < count; ++j) {
+            sums[j] = weight * pixels[j];
+        }
+        return;
+    }
     for (std::size_t j = 0; j < count; ++j) {
         sums[j] = sums[j] + weight * pixels[j];
     }
@@ -178,7 +184,9 @@ int FilterDown(const CContributionTable& table, FIBITMAP* source, const Lines& l
     }
     for (std::uint32_t y = 0; y < target.height; ++y) {
         const CContributionTable::SampleSpan& span = table.Span(bottom + y);
-        std::fill_n(sums.get(), count, 0.0);
+        if (bits) {
+            std::fill_n(sums.get(), count, 0.0);
+        }
         for (int i = span.firstTap; i <= span.lastTap; ++i) {
             const double w = span.weights[i - span.first];
             const BYTE* in = lines[static_cast<std::uint32_t>(i) - sourceBottom];
@@ -188,7 +196,7 @@ int FilterDown(const CContributionTable& table, FIBITMAP* source, const Lines& l
                 }
             } else {
                 Accumulate(sums.get(), in + static_cast<std::size_t>(sourceColumn) * bytes, count,
-                           w);
+                           w, i == span.firstTap);
             }
         }
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;

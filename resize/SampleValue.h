@@ -3,16 +3,15 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstdint>
 
 // Rounded half up by truncation after adding 0.5; negative lobes and overshoot are cut off.
-// Compared in double before the cast, so that no sum can overflow the conversion.
+// Limited in double before the cast, so that no sum can overflow the conversion; truncating
+// anything in 0..1 gives 0 as truncating a negative sum would.
 inline BYTE ByteFromSum(double sum) {
-    const double rounded = sum + 0.5;
-    if (rounded < 1.0) {
-        return 0;
-    }
-    return rounded >= 255.0 ? 255 : static_cast<BYTE>(rounded);
+    const double rounded = std::min(std::max(sum + 0.5, 0.0), 255.0);
+    return static_cast<BYTE>(static_cast<int>(rounded));
 }
 
 // A 1-bit sum is a fraction of white.
