@@ -23,6 +23,12 @@ struct CanvasTarget {
     std::array<std::array<WORD, 256>, 3> packed{};
 
     bool Empty() const { return width == 0 || height == 0; }
+    // Blue, green and red as one 16-bit pixel, stored low byte first.
+    void StorePacked(BYTE* at, BYTE blue, BYTE green, BYTE red) const {
+        const unsigned pixel = packed[0][blue] | packed[1][green] | packed[2][red];
+        at[0] = static_cast<BYTE>(pixel & 0xFF);
+        at[1] = static_cast<BYTE>(pixel >> 8);
+    }
     // Whether filtered pixels of sourceBytes channels can be stored: the same bytes, or three
     // channels packed into a 16-bit canvas.
     bool Takes(std::uint32_t sourceBytes) const {
@@ -37,18 +43,3 @@ struct CanvasTarget {
 CanvasTarget PlaceInCanvas(std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
                            int canvasWidth, int canvasHeight, BYTE* canvasBits,
                            const CanvasMasks& masks);
-
-// Stores the channel bytes (blue, green, red, fourth) of one pixel at `at`.
-inline void StorePixel(const CanvasTarget& target, BYTE* at, const BYTE* channels) {
-    if (target.pixelBytes == 2) {
-        const WORD pixel =
-            static_cast<WORD>(target.packed[0][channels[0]] | target.packed[1][channels[1]] |
-                              target.packed[2][channels[2]]);
-        at[0] = static_cast<BYTE>(pixel & 0xFF);
-        at[1] = static_cast<BYTE>(pixel >> 8);
-        return;
-    }
-    for (std::uint32_t k = 0; k < target.pixelBytes; ++k) {
-        at[k] = channels[k];
-    }
-}

@@ -66,8 +66,7 @@ CanvasTarget BitmapTarget(FIBITMAP* destination) {
 template <std::uint32_t Bytes, bool Packed>
 void Store(const CanvasTarget& target, BYTE* at, const double* sums) {
     if constexpr (Packed) {
-        const BYTE channels[3] = {ByteFromSum(sums[0]), ByteFromSum(sums[1]), ByteFromSum(sums[2])};
-        StorePixel(target, at, channels);
+        target.StorePacked(at, ByteFromSum(sums[0]), ByteFromSum(sums[1]), ByteFromSum(sums[2]));
     } else {
         for (std::uint32_t k = 0; k < Bytes; ++k) {
             at[k] = ByteFromSum(sums[k]);

@@ -213,6 +213,23 @@ TEST(FilteredPlacement, ALargerScaledPictureShowsItsMiddleWindow) {
     }
 }
 
+// A billion-fold zoom cannot be made whole; its window needs only the few source pixels under
+// the middle, where bilinear weights of about a half meet between 0 and 200.
+TEST(FilteredPlacement, AnAbsurdZoomComputesOnlyTheWindow) {
+    const PictureHandle picture = MakeGreyPicture({{0, 200}, {0, 200}});
+    const std::uint32_t stride = RowStride(16, 8);
+    GuardedTarget canvas(stride * 8, kFill);
+    ASSERT_EQ(ScaleFiltered(picture.get(), 1000000000, 1000000000, KERNEL_BILINEAR, 8, 16, 8,
+                            canvas.data()),
+              1);
+    EXPECT_TRUE(canvas.GuardsIntact());
+    for (unsigned y = 0; y < 8; ++y) {
+        for (unsigned x = 0; x < 16; ++x) {
+            ASSERT_NEAR(canvas.data()[y * stride + x], 100, 1) << x << ", " << y;
+        }
+    }
+}
+
 struct OrderCase {
     std::string name;
     std::uint32_t width, height, scaledWidth, scaledHeight;
