@@ -94,6 +94,12 @@ bool SectionFits(std::uint64_t offset, std::uint64_t size, std::uint64_t start,
     return offset >= start && offset <= fileSize && size <= fileSize - offset;
 }
 
+// A number FreeImage has no plugin for is no FREE_IMAGE_FORMAT at all; it names no format.
+FREE_IMAGE_FORMAT FormatNumbered(std::int32_t number) {
+    return number >= 0 && number < FreeImage_GetFIFCount() ? static_cast<FREE_IMAGE_FORMAT>(number)
+                                                           : FIF_UNKNOWN;
+}
+
 bool ReadMessages(int descriptor, const DecodedPictureHeader& header, std::uint64_t fileSize,
                   std::vector<DecoderMessage>& messages) {
     if (header.messageCount > kMaxDecoderMessages || header.messageBytes > kMaxMessageBytes ||
@@ -115,8 +121,8 @@ bool ReadMessages(int descriptor, const DecodedPictureHeader& header, std::uint6
         if (head.length > kMaxDecoderMessageLength || head.length > bytes.size() - at) {
             return false;
         }
-        messages.push_back({static_cast<FREE_IMAGE_FORMAT>(head.format),
-                            std::string(bytes.data() + at, head.length)});
+        messages.push_back(
+            {FormatNumbered(head.format), std::string(bytes.data() + at, head.length)});
         at += head.length;
     }
     return at == bytes.size();

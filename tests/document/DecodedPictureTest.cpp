@@ -167,6 +167,25 @@ TEST(DecodedPicture, WellFormedAnswerRebuildsThePictureAndItsMessages) {
                              FreeImage_GetPitch(rebuilt) * 3));
 }
 
+TEST(DecodedPicture, MessageOfAFormatFreeImageDoesNotHaveNamesNoFormat) {
+    AnswerFile file;
+    DecodedPictureWriter writer(file.descriptor());
+    ASSERT_TRUE(writer.Begin());
+    ASSERT_TRUE(writer.AddMessage(FIF_TIFF, "kept"));
+    ASSERT_TRUE(writer.AddMessage(FIF_TIFF, "renumbered"));
+    ASSERT_TRUE(writer.FinishNotLoaded());
+    const DecodedPictureHeader header = HeaderOf(file);
+    const std::int32_t beyondEveryPlugin = 10000;
+    const std::uint64_t second =
+        header.headerSize + sizeof(DecoderMessageHead) + std::strlen("kept");
+    ASSERT_EQ(pwrite(file.descriptor(), &beyondEveryPlugin, sizeof beyondEveryPlugin,
+                     static_cast<off_t>(second)),
+              4);
+    const DecodedAnswer answer = ReadDecodedPicture(file.descriptor(), kBudget);
+    const std::vector<DecoderMessage> expected{{FIF_TIFF, "kept"}, {FIF_UNKNOWN, "renumbered"}};
+    EXPECT_EQ(answer.messages, expected);
+}
+
 TEST(DecodedPicture, MessagesPastTheLimitAreDroppedAndLongOnesCut) {
     AnswerFile file;
     DecodedPictureWriter writer(file.descriptor());

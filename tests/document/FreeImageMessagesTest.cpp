@@ -20,7 +20,6 @@ const MessageRow kMessageRows[] = {
      "PNG Read error: invalid or corrupted PNG file"},
     {"FirstFormat", FIF_BMP, "x", "BMP x"},
     {"UnknownFormatStartsWithTheSpace", FIF_UNKNOWN, "failed", " failed"},
-    {"NumberBeyondEveryPlugin", static_cast<FREE_IMAGE_FORMAT>(10000), "failed", " failed"},
     {"EmptyMessage", FIF_JPEG, "", "JPEG "},
     {"NoMessage", FIF_TIFF, nullptr, "TIFF "},
 };
