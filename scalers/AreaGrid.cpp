@@ -96,8 +96,7 @@ AreaGrid::Layout AreaGrid::Lay(const AreaRequest& request) {
     m_footprintWidth = static_cast<std::uint32_t>(columns.step);
     m_footprintHeight = static_cast<std::uint32_t>(rows.step);
     m_columnOffset = columns.windowed ? columns.MapEntry(columns.first) : 0;
-    m_baseRowPosition =
-        rows.windowed ? (rows.MapEntry(rows.first) >> kAreaFractionBits) * kAreaOne : 0;
+    m_rowOffset = rows.windowed ? rows.MapEntry(rows.first) : 0;
 
     m_columnMap.resize(columns.count);
     for (std::uint32_t j = 0; j < columns.count; ++j) {

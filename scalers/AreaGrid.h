@@ -5,10 +5,12 @@
 // Map entry i of a direction is i * step + 0.5, truncated and kept on the picture's last pixel,
 // with step = source size * 16.0 / scaled size in double precision. Only the entries of the
 // window are computed: a picture zoomed to 100000 pixels costs no more than one canvas.
-// A window of a picture larger than the canvas starts at a whole source row (the base row: the
-// fraction of its row map entry is dropped) and at a column offset kept with its sixteenths;
-// its destination row i then lies at the base row plus row map entry i, and its column j at
-// column map entry j plus the offset.
+// A window of a picture larger than the canvas starts at a row offset and a column offset, both
+// the map entries of its first scaled row and column, kept with their sixteenths: its
+// destination row i then lies at row map entry i plus the row offset, and its column j at
+// column map entry j plus the column offset. Dropping the row offset's fraction would shift a
+// window by up to m - 1 screen rows at magnification m, so that a strip rendered after a scroll
+// (another window) would not join the frame it continues.
 #pragma once
 
 #include <FreeImage.h>
@@ -53,7 +55,7 @@ class AreaGrid {
     // otherwise lie one source pixel past its edge. While shrinking the limit only ever moves
     // a position within the last pixel, whose footprint is an edge pixel all the same.
     std::uint32_t RowPosition(std::uint32_t i) const {
-        return std::min(m_baseRowPosition + m_rowMap[i], m_lastRowPosition);
+        return std::min(m_rowMap[i] + m_rowOffset, m_lastRowPosition);
     }
     std::uint32_t ColumnPosition(std::uint32_t j) const {
         return std::min(m_columnMap[j] + m_columnOffset, m_lastColumnPosition);
@@ -79,7 +81,7 @@ class AreaGrid {
     std::uint32_t m_sourceHeight = 0;
     BYTE* m_targetStart = nullptr;
     std::uint32_t m_targetStride = 0;
-    std::uint32_t m_baseRowPosition = 0;
+    std::uint32_t m_rowOffset = 0;
     std::uint32_t m_columnOffset = 0;
     std::uint32_t m_lastRowPosition = 0;
     std::uint32_t m_lastColumnPosition = 0;

@@ -79,7 +79,7 @@ struct Layout {
     std::vector<std::uint32_t> columnMap;
     std::uint32_t rows = 0;
     std::uint32_t columns = 0;
-    std::uint32_t baseRow = 0;
+    std::uint32_t offsetY = 0;  // the window's first row and column, in sixteenths
     std::uint32_t offsetX = 0;
 };
 
@@ -138,7 +138,7 @@ Layout LayOut(const Picture& p, int region, std::uint32_t scaledWidth, std::uint
     if (scaledHeight > canvasHeight) {
         const std::uint32_t k =
             region ? scaledHeight - regionTop - regionHeight : (scaledHeight - canvasHeight) / 2;
-        l.baseRow = l.rowMap[k] >> 4;
+        l.offsetY = l.rowMap[k];
     }
     if (scaledWidth > canvasWidth) {
         l.offsetX = l.columnMap[region ? regionLeft : (scaledWidth - canvasWidth) / 2];
@@ -164,14 +164,14 @@ int OracleAreaShrink(int region, FIBITMAP* source, std::uint32_t scaledWidth,
     const auto sy = static_cast<std::uint32_t>(l.verticalStep);
     for (std::uint32_t i = 0; i < l.rows; ++i) {
         BYTE* rowStart = l.start + static_cast<std::size_t>(i) * l.targetStride;
-        const std::uint32_t y0 = l.rowMap[i];
+        const std::uint32_t y0 = std::min(l.rowMap[i] + l.offsetY, (p.height - 1) * 16);
         const std::uint32_t y1 = y0 + sy;
-        const std::uint32_t r0 = l.baseRow + (y0 >> 4);
-        const std::uint32_t r1 = l.baseRow + (y1 >> 4);
+        const std::uint32_t r0 = y0 >> 4;
+        const std::uint32_t r1 = y1 >> 4;
         const std::uint64_t fy0 = y0 & 15;
         const std::uint64_t fy1 = y1 & 15;
         for (std::uint32_t j = 0; j < l.columns; ++j) {
-            const std::uint32_t x0 = l.columnMap[j] + l.offsetX;
+            const std::uint32_t x0 = std::min(l.columnMap[j] + l.offsetX, (p.width - 1) * 16);
             const std::uint32_t x1 = x0 + sx;
             const std::uint32_t c0 = x0 >> 4;
             const std::uint32_t c1 = x1 >> 4;
@@ -221,8 +221,8 @@ int OracleAreaEnlarge(int region, FIBITMAP* source, std::uint32_t scaledWidth,
     }
     for (std::uint32_t i = 0; i < l.rows; ++i) {
         BYTE* rowStart = l.start + static_cast<std::size_t>(i) * l.targetStride;
-        const std::uint32_t y = l.rowMap[i];
-        const std::uint32_t r0 = std::min(l.baseRow + (y >> 4), p.height - 1);
+        const std::uint32_t y = l.rowMap[i] + l.offsetY;
+        const std::uint32_t r0 = std::min(y >> 4, p.height - 1);
         const unsigned fy = y & 15;
         for (std::uint32_t j = 0; j < l.columns; ++j) {
             const std::uint32_t x = l.columnMap[j] + l.offsetX;
@@ -274,7 +274,7 @@ int OracleAreaMap(int region, FIBITMAP* source, std::uint32_t scaledWidth,
     };
     for (std::uint32_t i = 0; i < l.rows; ++i) {
         BYTE* rowStart = l.start + static_cast<std::size_t>(i) * l.targetStride;
-        const std::uint32_t y = std::min(l.baseRow * 16 + l.rowMap[i], (p.height - 1) * 16);
+        const std::uint32_t y = std::min(l.rowMap[i] + l.offsetY, (p.height - 1) * 16);
         for (std::uint32_t j = 0; j < l.columns; ++j) {
             const std::uint32_t x = std::min(l.columnMap[j] + l.offsetX, (p.width - 1) * 16);
             for (unsigned ch = 0; ch < p.Channels(); ++ch) {

@@ -2,8 +2,9 @@
 // scalers must match byte for byte: every step written out as the algorithm states it, maps
 // over the whole scaled picture, one pixel at a time, no sharing with production code.
 // They carry the production mends: 32-bit sources drawn (fourth byte 0xFF, centred on a whole
-// pixel), enlarge positions kept on the picture at magnifications of 16 and more, footprint
-// sums in 64 bits, an empty window drawing nothing. They assume the bounds that callers keep.
+// pixel), positions kept on the picture (which matters at magnifications of 16 and more), the
+// window's first row kept with its sixteenths like its first column, footprint sums in 64 bits,
+// an empty window drawing nothing. They assume the bounds that callers keep.
 #pragma once
 
 #include <FreeImage.h>

@@ -321,3 +321,55 @@ TEST_P(AreaScalerTest, KeepsPositionsOnThePictureAtHighMagnification) {
     const Rendering expected = Render(scaler.oracle, source.get(), g, palette.data(), kFill);
     EXPECT_EQ(FirstDifference(r.target.Bytes(), expected.target.Bytes()), -1);
 }
+
+// After a vertical scroll the view repaints the exposed strip through a region render; the
+// strip must join the frame it continues. At magnifications 2, 8 and 16 every map entry is a
+// whole multiple of the step, so a strip anywhere inside the frame's window, whatever the
+// sixteenths of either window's first row, is exactly the same rows of the frame.
+TEST_P(AreaScalerTest, StripAfterAScrollEqualsTheFrameRows) {
+    const AreaScaler& scaler = GetParam();
+    std::mt19937 random(kSeed + 3);
+    for (const float divisor : DivisorsOf(scaler, {0.5f, 0.125f, 0.0625f})) {
+        const auto magnification = static_cast<unsigned>(1 / divisor);
+        for (int n = 0; n < 16; ++n) {
+            const unsigned width = 5 + random() % 20, height = 30 + random() % 30;
+            const unsigned bpp = std::array{1u, 8u, 24u, 32u}[n % 4];
+            // The frame's window lies in the middle, so that no entry it uses is held back by
+            // the limit to the picture's last row; odd canvas heights move it by single rows.
+            const AreaGeometry frame =
+                FullRender(width * magnification, height * magnification,
+                           1 + random() % (width * magnification),
+                           height * magnification / 2 - random() % (height * magnification / 4));
+            const unsigned frameBottom = (frame.scaledHeight - frame.canvasHeight) / 2;
+            AreaGeometry strip = frame;
+            strip.region = 1;
+            strip.regionWidth = frame.canvasWidth;
+            strip.regionLeft = (frame.scaledWidth - frame.canvasWidth) / 2;
+            strip.regionHeight = 1 + random() % std::min(30u, frame.canvasHeight);
+            const unsigned stripBottom =
+                frameBottom + random() % (frame.canvasHeight - strip.regionHeight + 1);
+            strip.regionTop = frame.scaledHeight - stripBottom - strip.regionHeight;
+
+            const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
+            auto palette = ScrambledPalette(random());
+            SCOPED_TRACE(testing::Message()
+                         << bpp << " bits, magnification " << magnification << ", "
+                         << frame.Describe() << "; " << strip.Describe());
+            const Rendering whole =
+                Render(scaler.production, picture.get(), frame, palette.data(), kFill);
+            const Rendering part =
+                Render(scaler.production, picture.get(), strip, palette.data(), kFill);
+            ASSERT_EQ(part.result, 1);
+            ASSERT_TRUE(part.target.GuardsIntact());
+            const unsigned depth = CanvasDepth(bpp);
+            for (unsigned i = 0; i < strip.regionHeight; ++i) {
+                for (unsigned j = 0; j < strip.regionWidth; ++j) {
+                    ASSERT_EQ(
+                        TargetPixel(part.target, strip, depth, i, j),
+                        TargetPixel(whole.target, frame, depth, stripBottom - frameBottom + i, j))
+                        << "row " << i << ", column " << j;
+                }
+            }
+        }
+    }
+}
