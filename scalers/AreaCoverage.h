@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-// Sums of a footprint's weighted values. 64 bits keep them exact at every zoom: 255 times the
-// footprint's area leaves 32 bits once the area passes 16843008 (zoom divisors near 256).
-using AreaSum = std::uint64_t;
-
 // The source pixels that a footprint covers along one direction, from `start` over `size`
 // sixteenths: the first and the last partly, those between wholly. A footprint within one
 // pixel gives that pixel the whole size. A last pixel of weight 0 need not be read, so a

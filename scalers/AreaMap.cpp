@@ -3,7 +3,7 @@
 // the part of it they cover, so edges stay sharp: a source pixel is repeated, and only a
 // destination pixel that straddles a source edge mixes the two sides.
 #include "scalers/AreaCoverage.h"
-#include "scalers/AreaPixels.h"
+#include "scalers/AreaFilter.h"
 #include "scalers/Scalers.h"
 
 #include <algorithm>
@@ -18,39 +18,30 @@ std::uint32_t EnlargedFootprint(std::uint32_t footprint) {
     return std::clamp(footprint, std::uint32_t{1}, kAreaOne);
 }
 
-// A footprint of at most one pixel covers one or two source pixels in each direction.
-template <class Pixels>
-unsigned Covered(const Pixels& pixels, const BYTE* row, const AreaSpan& columns, unsigned channel) {
-    unsigned sum = columns.firstWeight * pixels.Value(row, columns.first, channel);
-    if (columns.lastWeight != 0) {
-        sum += columns.lastWeight * pixels.Value(row, columns.last, channel);
-    }
-    return sum;
+// From a position on the picture, a footprint of at most one pixel ends inside it: the one or
+// two source pixels it covers in each direction, by the part of it each covers.
+void AddCovered(AreaTaps& taps, std::uint32_t position, std::uint32_t size) {
+    const AreaSpan span(position, size);
+    taps.Add(span.first);
+    taps.Push(span.firstWeight);
+    taps.Push(span.lastWeight);
 }
 
-template <class Pixels>
-void Cover(const AreaGrid& grid, const Pixels& pixels) {
-    const std::uint32_t footprintWidth = EnlargedFootprint(grid.FootprintWidth());
-    const std::uint32_t footprintHeight = EnlargedFootprint(grid.FootprintHeight());
-    const unsigned area = footprintWidth * footprintHeight;
-    for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
-        // From a position on the picture, a footprint of at most one pixel ends inside it.
-        const AreaSpan rows(grid.RowPosition(i), footprintHeight);
-        const BYTE* firstRow = grid.SourceRow(rows.first);
-        const BYTE* lastRow = rows.lastWeight != 0 ? grid.SourceRow(rows.last) : firstRow;
-        BYTE* target = grid.TargetRow(i);
-        for (std::uint32_t j = 0; j < grid.Columns(); ++j) {
-            const AreaSpan columns(grid.ColumnPosition(j), footprintWidth);
-            BYTE* pixel = target + j * Pixels::kTargetBytes;
-            for (unsigned channel = 0; channel < Pixels::kChannels; ++channel) {
-                const unsigned sum =
-                    rows.firstWeight * Covered(pixels, firstRow, columns, channel) +
-                    rows.lastWeight * Covered(pixels, lastRow, columns, channel);
-                pixel[channel] = static_cast<BYTE>((sum + area / 2) / area);
-            }
-            FinishPixel<Pixels>(pixel);
-        }
+void Cover(const AreaGrid& grid, AreaSource& source) {
+    const std::uint32_t width = EnlargedFootprint(grid.FootprintWidth());
+    const std::uint32_t height = EnlargedFootprint(grid.FootprintHeight());
+    AreaFilter filter;
+    for (std::uint32_t j = 0; j < grid.Columns(); ++j) {
+        AddCovered(filter.columns, grid.ColumnPosition(j), width);
     }
+    for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
+        AddCovered(filter.rows, grid.RowPosition(i), height);
+    }
+    filter.rows.Pack();
+    filter.columns.Pack();
+    filter.divisor = width * height;
+    filter.rounding = filter.divisor / 2;
+    RenderFilter(grid, source, filter);
 }
 
 }  // namespace
@@ -67,6 +58,5 @@ int ScaleAreaMap(int region, FIBITMAP* source, std::uint32_t scaledWidth,
     const AreaRequest request{region,      source,       scaledWidth, scaledHeight,
                               canvasWidth, canvasHeight, targetBits,  targetPalette,
                               regionWidth, regionHeight, regionLeft,  regionTop};
-    return RenderArea(request, BitLevels::kPalette,
-                      [](const AreaGrid& grid, const auto& pixels) { Cover(grid, pixels); });
+    return RenderArea(request, BitLevels::kPalette, Cover);
 }

@@ -1,4 +1,5 @@
 // Properties that every region-capable scaler keeps; each scaler's test file instantiates them.
+#include "scalers/AreaKernels.h"
 #include "scalers/PixelLayout.h"
 #include "tests/scalers/AreaHarness.h"
 
@@ -70,31 +71,53 @@ std::vector<BYTE> TargetPixel(const GuardedTarget& target, const AreaGeometry& g
     return {pixel, pixel + bytes};
 }
 
+// Runs the vector kernels, then the portable ones, whichever the machine would choose.
+class KernelChoices {
+  public:
+    ~KernelChoices() { ForcePortableAreaKernels(false); }
+    std::array<bool, 2> Portable() const { return {false, true}; }
+    void Choose(bool portable) const { ForcePortableAreaKernels(portable); }
+};
+
+// Magnifications far beyond 20, where only a window of a huge scaled picture is drawn.
+float DeepDivisor(std::mt19937& random) {
+    return static_cast<float>(1.0 / std::uniform_int_distribution<int>(21, 5000)(random));
+}
+
 }  // namespace
 
 TEST_P(AreaScalerTest, MatchesTheOracleOnRandomGeometry) {
     const AreaScaler& scaler = GetParam();
-    std::mt19937 random(kSeed);
-    for (int n = 0; n < kRandomCases; ++n) {
-        const SourceKind kind = AllSourceKinds()[random() % AllSourceKinds().size()];
-        const unsigned width = RandomSize(random);
-        const unsigned height = RandomSize(random);
-        const float divisor = RandomDivisor(random, scaler);
-        const AreaGeometry g = RandomGeometry(random, width, height, divisor, random() % 2);
-        const PictureHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
-        const TightPicture source(picture.get(), kind.minIsWhite);
-        auto palette = ScrambledPalette(random());
-        SCOPED_TRACE(testing::Message()
-                     << "case " << n << ": " << width << "x" << height << " at " << kind.bpp
-                     << " bits" << (kind.minIsWhite ? " (min is white)" : "") << ", divisor "
-                     << divisor << ", " << g.Describe());
+    const KernelChoices kernels;
+    for (const bool portable : kernels.Portable()) {
+        kernels.Choose(portable);
+        SCOPED_TRACE(portable ? "portable kernels" : "vector kernels where the machine has them");
+        std::mt19937 random(kSeed);
+        for (int n = 0; n < kRandomCases; ++n) {
+            const SourceKind kind = AllSourceKinds()[random() % AllSourceKinds().size()];
+            const unsigned width = RandomSize(random);
+            const unsigned height = RandomSize(random);
+            const bool deep = scaler.minDivisor < 1 && n % 10 == 0;
+            const float divisor = deep ? DeepDivisor(random) : RandomDivisor(random, scaler);
+            const AreaGeometry g = RandomGeometry(random, width, height, divisor, random() % 2);
+            const PictureHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
+            const TightPicture source(picture.get(), kind.minIsWhite);
+            // Every other case under the grey ramp, which 8-bit sources read in place.
+            auto palette = n % 2 ? ScrambledPalette(random()) : GreyRamp();
+            SCOPED_TRACE(testing::Message()
+                         << "case " << n << ": " << width << "x" << height << " at " << kind.bpp
+                         << " bits" << (kind.minIsWhite ? " (min is white)" : "") << ", divisor "
+                         << divisor << ", " << g.Describe());
 
-        const Rendering expected = Render(scaler.oracle, source.get(), g, palette.data(), kFill);
-        const Rendering actual = Render(scaler.production, source.get(), g, palette.data(), kFill);
-        ASSERT_TRUE(expected.target.GuardsIntact()) << "the oracle wrote outside the target";
-        ASSERT_TRUE(actual.target.GuardsIntact()) << "a write outside the target";
-        ASSERT_EQ(actual.result, expected.result);
-        ASSERT_EQ(FirstDifference(actual.target.Bytes(), expected.target.Bytes()), -1);
+            const Rendering expected =
+                Render(scaler.oracle, source.get(), g, palette.data(), kFill);
+            const Rendering actual =
+                Render(scaler.production, source.get(), g, palette.data(), kFill);
+            ASSERT_TRUE(expected.target.GuardsIntact()) << "the oracle wrote outside the target";
+            ASSERT_TRUE(actual.target.GuardsIntact()) << "a write outside the target";
+            ASSERT_EQ(actual.result, expected.result);
+            ASSERT_EQ(FirstDifference(actual.target.Bytes(), expected.target.Bytes()), -1);
+        }
     }
 }
 

@@ -1,0 +1,177 @@
+#include "scalers/AreaFilter.h"
+
+#include "scalers/AreaKernels.h"
+#include "scalers/AreaPixel.h"
+#include "scalers/ExactDivider.h"
+#include "scalers/PixelLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+void AreaTaps::Add(std::uint32_t first) {
+    m_first.push_back(first);
+    m_start.push_back(static_cast<std::uint32_t>(m_weights.size()));
+}
+
+void AreaTaps::Push(std::uint32_t weight) {
+    m_weights.push_back(static_cast<std::int16_t>(weight));
+}
+
+void AreaTaps::Pack() {
+    m_start.push_back(static_cast<std::uint32_t>(m_weights.size()));
+    m_count = 1;
+    for (std::size_t i = 0; i + 1 < m_start.size(); ++i) {
+        m_count = std::max(m_count, m_start[i + 1] - m_start[i]);
+    }
+    // Whole pairs: the vector kernel weights two source columns at once.
+    m_stride = (m_count + 1) & ~1u;
+    std::vector<std::int16_t> packed(m_first.size() * m_stride, 0);
+    for (std::size_t i = 0; i < m_first.size(); ++i) {
+        std::uint32_t total = 0;
+        for (std::uint32_t t = 0; t < m_start[i + 1] - m_start[i]; ++t) {
+            const std::int16_t weight = m_weights[m_start[i] + t];
+            packed[i * m_stride + t] = weight;
+            total += static_cast<std::uint32_t>(weight);
+            if (weight != 0) {
+                m_end = std::max(m_end, m_first[i] + t + 1);
+            }
+        }
+        m_total = std::max(m_total, total);
+    }
+    m_weights = std::move(packed);
+    m_start.clear();
+}
+
+bool AreaTaps::SameAs(std::uint32_t i, std::uint32_t k) const {
+    return m_first[i] == m_first[k] && std::equal(Weights(i), Weights(i) + m_count, Weights(k));
+}
+
+namespace {
+
+// A vector column sum is 16 bits and a signed lane of the horizontal pass: at most 255 times
+// a row weight total of 128 (footprints up to 8 source rows high), below 2^15.
+constexpr std::uint32_t kVectorRowTotal = 128;
+constexpr unsigned kVectorRows = 16;
+
+bool FitsVectorKernels(const AreaFilter& filter) {
+    const std::uint64_t largestSum =
+        std::uint64_t{255} * filter.rows.Total() * filter.columns.Total() + filter.rounding;
+    return HasVectorAreaKernels() && filter.rows.Total() <= kVectorRowTotal &&
+           filter.rows.Count() <= kVectorRows && filter.divisor <= ExactDivider::kLargestDivisor &&
+           largestSum < ExactDivider::kNumeratorLimit;
+}
+
+template <unsigned PixelBytes>
+void CopyPixels(const BYTE* row, const std::uint32_t* columns, std::uint32_t firstColumn,
+                std::uint32_t from, std::uint32_t to, BYTE* target) {
+    for (std::uint32_t j = from; j < to; ++j) {
+        const BYTE* pixel = row + std::size_t{columns[j] - firstColumn} * PixelBytes;
+        BYTE* out = target + std::size_t{j} * PixelBytes;
+        if constexpr (PixelBytes == 4) {
+            std::uint32_t value;
+            std::memcpy(&value, pixel, 4);
+            value |= std::uint32_t{kOpaque} << 24;
+            std::memcpy(out, &value, 4);
+        } else {
+            std::memcpy(out, pixel, PixelBytes);
+        }
+    }
+}
+
+// Pixels from..to - 1 of a destination row take the source pixels of `row` at their columns.
+void CopyPixels(unsigned pixelBytes, const BYTE* row, const std::uint32_t* columns,
+                std::uint32_t firstColumn, std::uint32_t from, std::uint32_t to, BYTE* target) {
+    switch (pixelBytes) {
+        case 1:
+            CopyPixels<1>(row, columns, firstColumn, from, to, target);
+            break;
+        case 3:
+            CopyPixels<3>(row, columns, firstColumn, from, to, target);
+            break;
+        default:
+            CopyPixels<4>(row, columns, firstColumn, from, to, target);
+            break;
+    }
+}
+
+template <class Sum>
+void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
+         void (*vertical)(const VerticalJob&, Sum*),
+         void (*horizontal)(const HorizontalJob&, const Sum*)) {
+    const unsigned pixelBytes = source.PixelBytes();
+    const AreaTaps& columns = filter.columns;
+    const std::uint32_t firstColumn = columns.First(0);
+    const std::size_t bytes = std::size_t{columns.End() - firstColumn} * pixelBytes;
+    // Zero sums past the last column of weight: the vector kernel reads up to eight sums past
+    // an entry's last weight.
+    std::vector<Sum> sums(bytes + std::size_t{columns.Stride() + 8} * pixelBytes, 0);
+    source.Prepare(firstColumn, columns.End(), filter.rows.Count() + 1);
+
+    std::vector<const BYTE*> rows(filter.rows.Count());
+    std::vector<std::uint16_t> weights(filter.rows.Count());
+    const std::uint32_t filtered = std::min(filter.edgeColumnsFrom, grid.Columns());
+    const std::size_t rowBytes = std::size_t{grid.Columns()} * pixelBytes;
+    for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
+        const bool edgeRow = !filter.edgeRows.empty() && filter.edgeRows[i];
+        BYTE* target = grid.TargetRow(i);
+        if (i > 0 && filter.rows.SameAs(i, i - 1) &&
+            (filter.edgeRows.empty() || filter.edgeRows[i - 1] == edgeRow)) {
+            std::memcpy(target, grid.TargetRow(i - 1), rowBytes);
+            continue;
+        }
+        const BYTE* firstRow = source.Row(grid, filter.rows.First(i));
+        if (edgeRow) {
+            CopyPixels(pixelBytes, firstRow, columns.Firsts(), firstColumn, 0, grid.Columns(),
+                       target);
+            continue;
+        }
+        unsigned count = 0;
+        const std::int16_t* rowWeights = filter.rows.Weights(i);
+        for (unsigned t = 0; t < filter.rows.Count(); ++t) {
+            if (rowWeights[t] != 0) {
+                rows[count] = source.Row(grid, filter.rows.First(i) + t);
+                weights[count++] = static_cast<std::uint16_t>(rowWeights[t]);
+            }
+        }
+        vertical({rows.data(), weights.data(), count, bytes}, sums.data());
+        horizontal({columns.Firsts(), columns.Weights(0), columns.Stride(), columns.Count(),
+                    firstColumn, filtered, pixelBytes, target, filter.rounding, filter.divisor},
+                   sums.data());
+        CopyPixels(pixelBytes, source.Row(grid, filter.rows.First(i)), columns.Firsts(),
+                   firstColumn, filtered, grid.Columns(), target);
+    }
+}
+
+}  // namespace
+
+void RenderFilter(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter) {
+    if (FitsVectorKernels(filter)) {
+        Run<std::uint16_t>(grid, source, filter, VerticalVector, HorizontalVector);
+    } else {
+        Run<std::uint32_t>(grid, source, filter, VerticalPortable, HorizontalPortable);
+    }
+}
+
+void RenderSamples(const AreaGrid& grid, AreaSource& source) {
+    std::vector<std::uint32_t> columns(grid.Columns());
+    for (std::uint32_t j = 0; j < grid.Columns(); ++j) {
+        columns[j] = grid.ColumnPosition(j) >> kAreaFractionBits;
+    }
+    const std::uint32_t firstColumn = columns.front();
+    source.Prepare(firstColumn, columns.back() + 1, 1);
+    const unsigned pixelBytes = source.PixelBytes();
+    const std::size_t rowBytes = std::size_t{grid.Columns()} * pixelBytes;
+    std::uint32_t previousRow = std::numeric_limits<std::uint32_t>::max();
+    for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
+        const std::uint32_t r = grid.RowPosition(i) >> kAreaFractionBits;
+        BYTE* target = grid.TargetRow(i);
+        if (r == previousRow) {
+            std::memcpy(target, grid.TargetRow(i - 1), rowBytes);
+            continue;
+        }
+        previousRow = r;
+        CopyPixels(pixelBytes, source.Row(grid, r), columns.data(), firstColumn, 0, grid.Columns(),
+                   target);
+    }
+}
