@@ -24,8 +24,8 @@ void AreaTaps::Pack() {
     for (std::size_t i = 0; i + 1 < m_start.size(); ++i) {
         m_count = std::max(m_count, m_start[i + 1] - m_start[i]);
     }
-    // Whole pairs: the vector kernel weights two source columns at once.
-    m_stride = (m_count + 1) & ~1u;
+    // Whole 128-bit rows of weights: the vector kernels read eight at once.
+    m_stride = (m_count + 7) & ~7u;
     std::vector<std::int16_t> packed(m_first.size() * m_stride, 0);
     for (std::size_t i = 0; i < m_first.size(); ++i) {
         std::uint32_t total = 0;
@@ -98,7 +98,7 @@ void CopyPixels(unsigned pixelBytes, const BYTE* row, const std::uint32_t* colum
 template <class Sum>
 void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
          void (*vertical)(const VerticalJob&, Sum*),
-         void (*horizontal)(const HorizontalJob&, const Sum*)) {
+         void (*horizontal)(const HorizontalJob&, const Sum*, AheadRows&)) {
     const unsigned pixelBytes = source.PixelBytes();
     const AreaTaps& columns = filter.columns;
     const std::uint32_t firstColumn = columns.First(0);
@@ -110,6 +110,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
 
     std::vector<const BYTE*> rows(filter.rows.Count());
     std::vector<std::uint16_t> weights(filter.rows.Count());
+    std::vector<const BYTE*> ahead(filter.rows.Count());
     const std::uint32_t filtered = std::min(filter.edgeColumnsFrom, grid.Columns());
     const std::size_t rowBytes = std::size_t{grid.Columns()} * pixelBytes;
     for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
@@ -134,10 +135,22 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
                 weights[count++] = static_cast<std::uint16_t>(rowWeights[t]);
             }
         }
+        unsigned aheadCount = 0;
+        if (source.ReadsInPlace() && i + 1 < grid.Rows()) {
+            const std::uint32_t last = filter.rows.First(i) + filter.rows.Count() - 1;
+            const std::uint32_t next = filter.rows.First(i + 1);
+            for (unsigned t = 0; t < filter.rows.Count(); ++t) {
+                if (next + t > last && filter.rows.Weights(i + 1)[t] != 0) {
+                    ahead[aheadCount++] = source.Row(grid, next + t);
+                }
+            }
+        }
         vertical({rows.data(), weights.data(), count, bytes}, sums.data());
+        // A vector step draws two pixels, or eight of one byte.
+        AheadRows fetch(ahead.data(), aheadCount, bytes, filtered / (pixelBytes == 1 ? 8 : 2));
         horizontal({columns.Firsts(), columns.Weights(0), columns.Stride(), columns.Count(),
                     firstColumn, filtered, pixelBytes, target, filter.rounding, filter.divisor},
-                   sums.data());
+                   sums.data(), fetch);
         CopyPixels(pixelBytes, source.Row(grid, filter.rows.First(i)), columns.Firsts(),
                    firstColumn, filtered, grid.Columns(), target);
     }

@@ -5,6 +5,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +16,39 @@ struct VerticalJob {
     const std::uint16_t* weights;
     unsigned count;
     std::size_t bytes;
+};
+
+// The source rows that the next destination row reads first, fetched into the cache line by
+// line while the horizontal pass computes: each destination row starts new streams through
+// memory, which the processor would otherwise only learn as it reads them.
+class AheadRows {
+  public:
+    AheadRows(const BYTE* const* rows, unsigned count, std::size_t bytes, std::uint32_t steps)
+        : m_rows(rows),
+          m_count(count),
+          m_bytes(bytes),
+          m_linesPerStep(static_cast<unsigned>((count * ((bytes + kLine - 1) / kLine) + steps - 1) /
+                                               std::max(steps, 1u))) {}
+
+    void Step() {
+        for (unsigned n = 0; n < m_linesPerStep && m_row < m_count; ++n) {
+            __builtin_prefetch(m_rows[m_row] + m_offset);
+            m_offset += kLine;
+            if (m_offset >= m_bytes) {
+                m_offset = 0;
+                ++m_row;
+            }
+        }
+    }
+
+  private:
+    static constexpr std::size_t kLine = 64;
+    const BYTE* const* m_rows;
+    unsigned m_count;
+    std::size_t m_bytes;
+    unsigned m_linesPerStep;
+    unsigned m_row = 0;
+    std::size_t m_offset = 0;
 };
 
 // One destination row's horizontal pass: pixel j of the target is, per byte of a pixel,
@@ -34,11 +68,11 @@ struct HorizontalJob {
 };
 
 void VerticalPortable(const VerticalJob& job, std::uint32_t* sums);
-void HorizontalPortable(const HorizontalJob& job, const std::uint32_t* sums);
+void HorizontalPortable(const HorizontalJob& job, const std::uint32_t* sums, AheadRows& ahead);
 
 bool HasVectorAreaKernels();
 void VerticalVector(const VerticalJob& job, std::uint16_t* sums);
-void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums);
+void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums, AheadRows& ahead);
 
 // Tests run every comparison with the vector kernels and again without them.
 void ForcePortableAreaKernels(bool portable);

@@ -49,7 +49,8 @@ KORVEL_AVX2 __m256i Divide(__m256i n, __m256i multiplier, __m128i shift) {
 
 // Two destination pixels at a time, one in each 128-bit half.
 template <unsigned PixelBytes>
-KORVEL_AVX2 void FilterVector(const HorizontalJob& job, const std::uint16_t* sums) {
+KORVEL_AVX2 void FilterVector(const HorizontalJob& job, const std::uint16_t* sums,
+                              AheadRows& ahead) {
     const __m256i shuffle = PairShuffle(PixelBytes);
     const ExactDivider divider(job.divisor);
     const __m256i multiplier = _mm256_set1_epi64x(divider.Multiplier());
@@ -58,6 +59,7 @@ KORVEL_AVX2 void FilterVector(const HorizontalJob& job, const std::uint16_t* sum
     const unsigned pairs = (job.count + 1) / 2;
     std::uint32_t j = 0;
     for (; j + 1 < job.columns; j += 2) {
+        ahead.Step();
         const std::uint16_t* low = sums + std::size_t{job.first[j] - job.firstColumn} * PixelBytes;
         const std::uint16_t* high =
             sums + std::size_t{job.first[j + 1] - job.firstColumn} * PixelBytes;
@@ -89,6 +91,45 @@ KORVEL_AVX2 void FilterVector(const HorizontalJob& job, const std::uint16_t* sum
         std::memcpy(pixel + PixelBytes, &highPixel, PixelBytes);
     }
     FilterPixels<PixelBytes>(job, sums, j);
+}
+
+// One-byte pixels with at most eight weights: each 128-bit half holds one destination pixel's
+// eight column sums, and eight pixels' lane sums are added across lanes together.
+constexpr unsigned kGreyTaps = 8;
+
+// Entries of at most eight weights lie eight apart, so two pixels' weights are one load.
+KORVEL_AVX2 __m256i GreyProducts(const HorizontalJob& job, const std::uint16_t* sums,
+                                 std::uint32_t j) {
+    const std::uint16_t* low = sums + (job.first[j] - job.firstColumn);
+    const std::uint16_t* high = sums + (job.first[j + 1] - job.firstColumn);
+    const __m256i values = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high),
+                                               reinterpret_cast<const __m128i*>(low));
+    const __m256i weights = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(job.weights + std::size_t{j} * kGreyTaps));
+    return _mm256_madd_epi16(values, weights);
+}
+
+KORVEL_AVX2 void FilterGreyVector(const HorizontalJob& job, const std::uint16_t* sums,
+                                  AheadRows& ahead) {
+    const ExactDivider divider(job.divisor);
+    const __m256i multiplier = _mm256_set1_epi64x(divider.Multiplier());
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(divider.Shift()));
+    const __m256i rounding = _mm256_set1_epi32(static_cast<int>(job.rounding));
+    std::uint32_t j = 0;
+    for (; j + 8 <= job.columns; j += 8) {
+        ahead.Step();
+        // Halves: pixels j, j + 2, j + 4, j + 6 low and j + 1, j + 3, j + 5, j + 7 high.
+        const __m256i sum = _mm256_hadd_epi32(
+            _mm256_hadd_epi32(GreyProducts(job, sums, j), GreyProducts(job, sums, j + 2)),
+            _mm256_hadd_epi32(GreyProducts(job, sums, j + 4), GreyProducts(job, sums, j + 6)));
+        __m256i bytes = Divide(_mm256_add_epi32(sum, rounding), multiplier, shift);
+        bytes = _mm256_packus_epi32(bytes, bytes);
+        bytes = _mm256_packus_epi16(bytes, bytes);
+        const __m128i pixels =
+            _mm_unpacklo_epi8(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(job.target + j), pixels);
+    }
+    FilterPixels<1>(job, sums, j);
 }
 
 }  // namespace
@@ -127,16 +168,21 @@ KORVEL_AVX2 void VerticalVector(const VerticalJob& job, std::uint16_t* sums) {
     }
 }
 
-KORVEL_AVX2 void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums) {
+KORVEL_AVX2 void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums,
+                                  AheadRows& ahead) {
     switch (job.pixelBytes) {
         case 1:
-            FilterVector<1>(job, sums);
+            if (job.stride == kGreyTaps) {
+                FilterGreyVector(job, sums, ahead);
+            } else {
+                FilterVector<1>(job, sums, ahead);
+            }
             break;
         case 3:
-            FilterVector<3>(job, sums);
+            FilterVector<3>(job, sums, ahead);
             break;
         default:
-            FilterVector<4>(job, sums);
+            FilterVector<4>(job, sums, ahead);
             break;
     }
 }

@@ -34,6 +34,8 @@ class AreaSource {
     // Keeps `slots` translated rows of the columns [first, end): enough for the rows that one
     // destination row reads at once, since destination rows move up the picture.
     void Prepare(std::uint32_t first, std::uint32_t end, unsigned slots);
+    // Rows read in place are worth fetching ahead; translated ones are fetched as translated.
+    bool ReadsInPlace() const { return m_translation == Translation::kNone; }
     // Column `first` of source row r, as bytes; valid until `slots` other rows are read.
     const BYTE* Row(const AreaGrid& grid, std::uint32_t r);
 
