@@ -1,6 +1,14 @@
-// The area scalers on the cases a viewer meets most: a large picture fitted to the view, and a
-// view's worth of a 4x magnification. Each beside FreeImage's box filter to the same output
-// and beside one plain read of the source (the memory limit).
+// The region-capable scalers on the cases a viewer meets most: a large picture fitted to the
+// view, and a view's worth of it magnified 4 and 16 times and as far as the zoom goes. Each
+// goal's case runs in turns with its limit or peer, so both see the same machine at the same
+// moment; the counters give the goal's ratio beside its bound:
+//   ratio = case time / reference time, bound = the most the goal allows.
+// Goal 1: the AreaLinear fit render within 3 plain reads of the source.
+// Goal 2: the AreaLinear window within 1.3 fit renders and a third of FreeImage's rectangle
+//         rescale of the same window.
+// Goal 3: Areamap, Linear and No filter windows within 1.3 of their own fit; No filter within
+//         3 plain writes of the canvas.
+// FreeImage's whole-picture rescales run beside the fit for the record. One thread throughout.
 #include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
 
@@ -8,8 +16,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,7 +33,16 @@ constexpr unsigned kFitWidth = 1920;  // 6000 x 4000 at divisor 3.125
 constexpr unsigned kFitHeight = 1280;
 constexpr unsigned kWindowWidth = 1920;
 constexpr unsigned kWindowHeight = 1080;
-constexpr unsigned kMagnification = 4;
+// The zoom stops before a scaled side passes 2^24 pixels.
+constexpr std::uint32_t kDeepestWidth = 1u << 24;
+constexpr std::uint32_t kDeepestHeight =
+    static_cast<std::uint32_t>(std::uint64_t{kDeepestWidth} * kPictureHeight / kPictureWidth);
+
+[[maybe_unused]] const bool kCoresNoted = [] {
+    benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
+    benchmark::AddCustomContext("threads per render", "1");
+    return true;
+}();
 
 // A smooth diagonal gradient with a little deterministic noise, as a photograph might be.
 FIBITMAP* MakeGradient(unsigned bpp) {
@@ -52,12 +74,16 @@ FIBITMAP* Picture(unsigned bpp) {
     return bpp == 8 ? grey : colour;
 }
 
-std::array<RGBQUAD, 256> GreyPalette() {
-    std::array<RGBQUAD, 256> palette{};
-    for (unsigned i = 0; i < 256; ++i) {
-        palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = static_cast<BYTE>(i);
-    }
-    return palette;
+// The canvas palette of an 8-bit picture: the grey ramp.
+RGBQUAD* GreyPalette() {
+    static std::array<RGBQUAD, 256> palette = [] {
+        std::array<RGBQUAD, 256> ramp{};
+        for (unsigned i = 0; i < 256; ++i) {
+            ramp[i].rgbRed = ramp[i].rgbGreen = ramp[i].rgbBlue = static_cast<BYTE>(i);
+        }
+        return ramp;
+    }();
+    return palette.data();
 }
 
 std::uint64_t SumWords(const BYTE* bytes, std::size_t size) {
@@ -70,83 +96,167 @@ std::uint64_t SumWords(const BYTE* bytes, std::size_t size) {
     return sum;
 }
 
-void FitShrink(benchmark::State& state) {
-    const auto bpp = static_cast<unsigned>(state.range(0));
-    FIBITMAP* picture = Picture(bpp);
-    std::vector<BYTE> canvas(std::size_t{RowStride(kFitWidth, bpp)} * kFitHeight);
-    auto palette = GreyPalette();
+using Work = std::function<void()>;
+
+// Runs the case and the reference in turns; the case's time is the benchmark's.
+void Compare(benchmark::State& state, const Work& subject, const Work& reference, double bound) {
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> subjectTime{0}, referenceTime{0};
     for (auto _ : state) {
-        ScaleAreaShrink(0, picture, kFitWidth, kFitHeight, kFitWidth, kFitHeight, canvas.data(),
-                        palette.data(), 0, 0, 0, 0);
-        benchmark::DoNotOptimize(canvas.data());
+        const auto start = Clock::now();
+        subject();
+        const auto middle = Clock::now();
+        reference();
+        const auto end = Clock::now();
+        subjectTime += middle - start;
+        referenceTime += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
     }
+    state.counters["ratio"] = subjectTime / referenceTime;
+    state.counters["bound"] = bound;
+    state.counters["reference_ms"] =
+        1000 * referenceTime.count() / static_cast<double>(state.iterations());
 }
 
-void FitFreeImageBox(benchmark::State& state) {
-    FIBITMAP* picture = Picture(static_cast<unsigned>(state.range(0)));
-    for (auto _ : state) {
+// A scaler with the region-capable signature, in a full render.
+using AreaScaler = int (*)(int, FIBITMAP*, std::uint32_t, std::uint32_t, std::uint32_t,
+                           std::uint32_t, BYTE*, RGBQUAD*, std::uint32_t, std::uint32_t,
+                           std::uint32_t, std::uint32_t);
+
+int AreaLinear(int region, FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
+               std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* targetBits,
+               RGBQUAD* targetPalette, std::uint32_t regionWidth, std::uint32_t regionHeight,
+               std::uint32_t regionLeft, std::uint32_t regionTop) {
+    // AreaLinear: the shrink above divisor 1, the enlarge at 1 and below.
+    if (scaledWidth < FreeImage_GetWidth(source)) {
+        return ScaleAreaShrink(region, source, scaledWidth, scaledHeight, canvasWidth, canvasHeight,
+                               targetBits, targetPalette, regionWidth, regionHeight, regionLeft,
+                               regionTop);
+    }
+    return ScaleAreaEnlarge(region, source, scaledWidth, scaledHeight, canvasWidth, canvasHeight,
+                            targetBits, targetPalette, 1, regionWidth, regionHeight, regionLeft,
+                            regionTop);
+}
+
+struct Zoom {
+    std::uint32_t scaledWidth, scaledHeight, canvasWidth, canvasHeight;
+};
+constexpr Zoom kFit{kFitWidth, kFitHeight, kFitWidth, kFitHeight};
+constexpr Zoom kTimes4{kPictureWidth * 4, kPictureHeight * 4, kWindowWidth, kWindowHeight};
+constexpr Zoom kTimes16{kPictureWidth * 16, kPictureHeight * 16, kWindowWidth, kWindowHeight};
+constexpr Zoom kDeepest{kDeepestWidth, kDeepestHeight, kWindowWidth, kWindowHeight};
+// By the benchmarks' argument.
+constexpr std::array<Zoom, 4> kZooms{kFit, kTimes4, kTimes16, kDeepest};
+
+// A full render of the zoom into a canvas of its own.
+Work Render(AreaScaler scaler, unsigned bpp, const Zoom& zoom) {
+    auto canvas = std::make_shared<std::vector<BYTE>>(
+        std::size_t{RowStride(zoom.canvasWidth, bpp)} * zoom.canvasHeight);
+    FIBITMAP* picture = Picture(bpp);
+    return [=] {
+        scaler(0, picture, zoom.scaledWidth, zoom.scaledHeight, zoom.canvasWidth, zoom.canvasHeight,
+               canvas->data(), GreyPalette(), 0, 0, 0, 0);
+        benchmark::DoNotOptimize(canvas->data());
+    };
+}
+
+Work ReadSource(unsigned bpp) {
+    FIBITMAP* picture = Picture(bpp);
+    const std::size_t size = std::size_t{FreeImage_GetPitch(picture)} * kPictureHeight;
+    return [=] { benchmark::DoNotOptimize(SumWords(FreeImage_GetBits(picture), size)); };
+}
+
+Work WriteCanvas(const Zoom& zoom) {
+    auto canvas = std::make_shared<std::vector<BYTE>>(std::size_t{RowStride(zoom.canvasWidth, 24)} *
+                                                      zoom.canvasHeight);
+    return [=] {
+        std::memset(canvas->data(), 0xA0, canvas->size());
+        benchmark::DoNotOptimize(canvas->data());
+    };
+}
+
+// FreeImage's box filter on the source rectangle that the 4x window shows.
+Work FreeImageWindow() {
+    constexpr unsigned kLeft = (kPictureWidth - kWindowWidth / 4) / 2;
+    constexpr unsigned kTop = (kPictureHeight - kWindowHeight / 4) / 2;
+    FIBITMAP* picture = Picture(24);
+    return [=] {
+        FIBITMAP* scaled =
+            FreeImage_RescaleRect(picture, kWindowWidth, kWindowHeight, kLeft, kTop,
+                                  kLeft + kWindowWidth / 4, kTop + kWindowHeight / 4, FILTER_BOX);
+        benchmark::DoNotOptimize(scaled);
+        FreeImage_Unload(scaled);
+    };
+}
+
+const Zoom& ZoomOf(const benchmark::State& state) {
+    return kZooms[static_cast<std::size_t>(state.range(0))];
+}
+
+// Goal 1, by source depth.
+void Goal1_FitVsSourceRead(benchmark::State& state) {
+    const auto bpp = static_cast<unsigned>(state.range(0));
+    Compare(state, Render(AreaLinear, bpp, kFit), ReadSource(bpp), 3);
+}
+
+// Goal 2, by zoom (1 = 4x, 2 = 16x, 3 = deepest).
+void Goal2_WindowVsFit(benchmark::State& state) {
+    Compare(state, Render(AreaLinear, 24, ZoomOf(state)), Render(AreaLinear, 24, kFit), 1.3);
+}
+
+void Goal2_WindowVsFreeImageRescaleRect(benchmark::State& state) {
+    Compare(state, Render(AreaLinear, 24, kTimes4), FreeImageWindow(), 1.0 / 3);
+}
+
+// Goal 3, by zoom, for each mode.
+template <AreaScaler Scaler>
+void Goal3_WindowVsOwnFit(benchmark::State& state) {
+    Compare(state, Render(Scaler, 24, ZoomOf(state)), Render(Scaler, 24, kFit), 1.3);
+}
+
+void Goal3_NoFilterVsCanvasWrite(benchmark::State& state) {
+    const Zoom& zoom = ZoomOf(state);
+    Compare(state, Render(ScaleNoFilter, 24, zoom), WriteCanvas(zoom), 3);
+}
+
+// The whole-picture peer a FreeImage user would call, for the record.
+void Record_FreeImageRescaleBoxVsFit(benchmark::State& state) {
+    const auto bpp = static_cast<unsigned>(state.range(0));
+    FIBITMAP* picture = Picture(bpp);
+    const Work peer = [=] {
         FIBITMAP* scaled = FreeImage_Rescale(picture, kFitWidth, kFitHeight, FILTER_BOX);
         benchmark::DoNotOptimize(scaled);
         FreeImage_Unload(scaled);
-    }
-}
-
-void FitSourceRead(benchmark::State& state) {
-    FIBITMAP* picture = Picture(static_cast<unsigned>(state.range(0)));
-    const std::size_t size = std::size_t{FreeImage_GetPitch(picture)} * kPictureHeight;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(SumWords(FreeImage_GetBits(picture), size));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-}
-
-// The middle 1920 x 1080 of the 24-bit picture at 4x: a 480 x 270 source rectangle.
-constexpr unsigned kSourceLeft = (kPictureWidth - kWindowWidth / kMagnification) / 2;
-constexpr unsigned kSourceTop = (kPictureHeight - kWindowHeight / kMagnification) / 2;
-
-void WindowEnlarge(benchmark::State& state) {
-    FIBITMAP* picture = Picture(24);
-    std::vector<BYTE> canvas(std::size_t{RowStride(kWindowWidth, 24)} * kWindowHeight);
-    auto palette = GreyPalette();
-    for (auto _ : state) {
-        ScaleAreaEnlarge(0, picture, kPictureWidth * kMagnification,
-                         kPictureHeight * kMagnification, kWindowWidth, kWindowHeight,
-                         canvas.data(), palette.data(), 1, 0, 0, 0, 0);
-        benchmark::DoNotOptimize(canvas.data());
-    }
-}
-
-void WindowFreeImageBox(benchmark::State& state) {
-    FIBITMAP* picture = Picture(24);
-    for (auto _ : state) {
-        FIBITMAP* scaled =
-            FreeImage_RescaleRect(picture, kWindowWidth, kWindowHeight, kSourceLeft, kSourceTop,
-                                  kSourceLeft + kWindowWidth / kMagnification,
-                                  kSourceTop + kWindowHeight / kMagnification, FILTER_BOX);
-        benchmark::DoNotOptimize(scaled);
-        FreeImage_Unload(scaled);
-    }
-}
-
-// The source rows of the window, each read over the window's width.
-void WindowSourceRead(benchmark::State& state) {
-    FIBITMAP* picture = Picture(24);
-    const std::size_t span = std::size_t{kWindowWidth / kMagnification} * 3;
-    for (auto _ : state) {
-        std::uint64_t sum = 0;
-        for (unsigned r = 0; r < kWindowHeight / kMagnification; ++r) {
-            const BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(kSourceTop + r));
-            sum += SumWords(row + kSourceLeft * 3, span);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    };
+    Compare(state, Render(AreaLinear, bpp, kFit), peer, 1);
 }
 
 }  // namespace
 
-BENCHMARK(FitShrink)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(FitFreeImageBox)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(FitSourceRead)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(WindowEnlarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(WindowFreeImageBox)->Unit(benchmark::kMillisecond);
-BENCHMARK(WindowSourceRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Goal1_FitVsSourceRead)->Arg(24)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Goal2_WindowVsFit)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Goal2_WindowVsFreeImageRescaleRect)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Goal3_WindowVsOwnFit<ScaleAreaMap>)
+    ->Name("Goal3_AreaMapWindowVsOwnFit")
+    ->DenseRange(1, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Goal3_WindowVsOwnFit<ScaleLinear>)
+    ->Name("Goal3_LinearWindowVsOwnFit")
+    ->DenseRange(1, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Goal3_WindowVsOwnFit<ScaleNoFilter>)
+    ->Name("Goal3_NoFilterWindowVsOwnFit")
+    ->DenseRange(1, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Goal3_NoFilterVsCanvasWrite)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Record_FreeImageRescaleBoxVsFit)
+    ->Arg(24)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -98,7 +98,7 @@ void CopyPixels(unsigned pixelBytes, const BYTE* row, const std::uint32_t* colum
 template <class Sum>
 void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
          void (*vertical)(const VerticalJob&, Sum*),
-         void (*horizontal)(const HorizontalJob&, const Sum*, AheadRows&)) {
+         void (*horizontal)(const HorizontalJob&, const Sum*, AheadRows)) {
     const unsigned pixelBytes = source.PixelBytes();
     const AreaTaps& columns = filter.columns;
     const std::uint32_t firstColumn = columns.First(0);

@@ -68,11 +68,11 @@ struct HorizontalJob {
 };
 
 void VerticalPortable(const VerticalJob& job, std::uint32_t* sums);
-void HorizontalPortable(const HorizontalJob& job, const std::uint32_t* sums, AheadRows& ahead);
+void HorizontalPortable(const HorizontalJob& job, const std::uint32_t* sums, AheadRows ahead);
 
 bool HasVectorAreaKernels();
 void VerticalVector(const VerticalJob& job, std::uint16_t* sums);
-void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums, AheadRows& ahead);
+void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums, AheadRows ahead);
 
 // Tests run every comparison with the vector kernels and again without them.
 void ForcePortableAreaKernels(bool portable);

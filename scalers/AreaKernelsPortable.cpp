@@ -14,7 +14,7 @@ void VerticalPortable(const VerticalJob& job, std::uint32_t* sums) {
     }
 }
 
-void HorizontalPortable(const HorizontalJob& job, const std::uint32_t* sums, AheadRows&) {
+void HorizontalPortable(const HorizontalJob& job, const std::uint32_t* sums, AheadRows) {
     switch (job.pixelBytes) {
         case 1:
             FilterPixels<1>(job, sums, 0);
