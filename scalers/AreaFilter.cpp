@@ -62,11 +62,38 @@ bool FitsVectorKernels(const AreaFilter& filter) {
            largestSum < ExactDivider::kNumeratorLimit;
 }
 
+// Where each destination column's pixel lies in a source row read from column `first`.
+struct ColumnOffsets {
+    ColumnOffsets(const std::uint32_t* columns, std::uint32_t count, std::uint32_t first,
+                  unsigned pixelBytes)
+        : bytes(count), wordsEnd(count) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+            bytes[j] = (columns[j] - first) * pixelBytes;
+        }
+        // A 3-byte pixel is copied as a word where its fourth byte is read from the next source
+        // pixel and lands on the next target pixel, which is written after it: not on the
+        // last target pixel, nor on those that take the last source column.
+        while (wordsEnd > 0 && (wordsEnd == count || columns[wordsEnd - 1] == columns[count - 1])) {
+            --wordsEnd;
+        }
+    }
+
+    std::vector<std::uint32_t> bytes;
+    std::uint32_t wordsEnd;
+};
+
 template <unsigned PixelBytes>
-void CopyPixels(const BYTE* row, const std::uint32_t* columns, std::uint32_t firstColumn,
-                std::uint32_t from, std::uint32_t to, BYTE* target) {
-    for (std::uint32_t j = from; j < to; ++j) {
-        const BYTE* pixel = row + std::size_t{columns[j] - firstColumn} * PixelBytes;
+void CopyPixels(const BYTE* row, const ColumnOffsets& offsets, std::uint32_t from, std::uint32_t to,
+                BYTE* target) {
+    const std::uint32_t* const bytes = offsets.bytes.data();
+    std::uint32_t j = from;
+    if constexpr (PixelBytes == 3) {
+        for (; j < std::min(to, offsets.wordsEnd); ++j) {
+            std::memcpy(target + std::size_t{j} * 3, row + bytes[j], 4);
+        }
+    }
+    for (; j < to; ++j) {
+        const BYTE* pixel = row + bytes[j];
         BYTE* out = target + std::size_t{j} * PixelBytes;
         if constexpr (PixelBytes == 4) {
             std::uint32_t value;
@@ -80,17 +107,17 @@ void CopyPixels(const BYTE* row, const std::uint32_t* columns, std::uint32_t fir
 }
 
 // Pixels from..to - 1 of a destination row take the source pixels of `row` at their columns.
-void CopyPixels(unsigned pixelBytes, const BYTE* row, const std::uint32_t* columns,
-                std::uint32_t firstColumn, std::uint32_t from, std::uint32_t to, BYTE* target) {
+void CopyPixels(unsigned pixelBytes, const BYTE* row, const ColumnOffsets& offsets,
+                std::uint32_t from, std::uint32_t to, BYTE* target) {
     switch (pixelBytes) {
         case 1:
-            CopyPixels<1>(row, columns, firstColumn, from, to, target);
+            CopyPixels<1>(row, offsets, from, to, target);
             break;
         case 3:
-            CopyPixels<3>(row, columns, firstColumn, from, to, target);
+            CopyPixels<3>(row, offsets, from, to, target);
             break;
         default:
-            CopyPixels<4>(row, columns, firstColumn, from, to, target);
+            CopyPixels<4>(row, offsets, from, to, target);
             break;
     }
 }
@@ -108,6 +135,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
     std::vector<Sum> sums(bytes + std::size_t{columns.Stride() + 8} * pixelBytes, 0);
     source.Prepare(firstColumn, columns.End(), filter.rows.Count() + 1);
 
+    const ColumnOffsets offsets(columns.Firsts(), grid.Columns(), firstColumn, pixelBytes);
     std::vector<const BYTE*> rows(filter.rows.Count());
     std::vector<std::uint16_t> weights(filter.rows.Count());
     std::vector<const BYTE*> ahead(filter.rows.Count());
@@ -123,8 +151,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
         }
         const BYTE* firstRow = source.Row(grid, filter.rows.First(i));
         if (edgeRow) {
-            CopyPixels(pixelBytes, firstRow, columns.Firsts(), firstColumn, 0, grid.Columns(),
-                       target);
+            CopyPixels(pixelBytes, firstRow, offsets, 0, grid.Columns(), target);
             continue;
         }
         unsigned count = 0;
@@ -151,8 +178,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
         horizontal({columns.Firsts(), columns.Weights(0), columns.Stride(), columns.Count(),
                     firstColumn, filtered, pixelBytes, target, filter.rounding, filter.divisor},
                    sums.data(), fetch);
-        CopyPixels(pixelBytes, source.Row(grid, filter.rows.First(i)), columns.Firsts(),
-                   firstColumn, filtered, grid.Columns(), target);
+        CopyPixels(pixelBytes, firstRow, offsets, filtered, grid.Columns(), target);
     }
 }
 
@@ -174,6 +200,7 @@ void RenderSamples(const AreaGrid& grid, AreaSource& source) {
     const std::uint32_t firstColumn = columns.front();
     source.Prepare(firstColumn, columns.back() + 1, 1);
     const unsigned pixelBytes = source.PixelBytes();
+    const ColumnOffsets offsets(columns.data(), grid.Columns(), firstColumn, pixelBytes);
     const std::size_t rowBytes = std::size_t{grid.Columns()} * pixelBytes;
     std::uint32_t previousRow = std::numeric_limits<std::uint32_t>::max();
     for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
@@ -184,7 +211,6 @@ void RenderSamples(const AreaGrid& grid, AreaSource& source) {
             continue;
         }
         previousRow = r;
-        CopyPixels(pixelBytes, source.Row(grid, r), columns.data(), firstColumn, 0, grid.Columns(),
-                   target);
+        CopyPixels(pixelBytes, source.Row(grid, r), offsets, 0, grid.Columns(), target);
     }
 }
