@@ -1,6 +1,7 @@
 #include "res/Resources.h"
 
 #include "app/resource.h"
+#include "res/DesktopEntry.h"
 
 #include "res/Icon128.xpm"
 #include "res/Icon129.xpm"
@@ -58,12 +59,10 @@ MenuResource MainMenu() {
 
 std::vector<AcceleratorResource> MainAccelerators() {
     return {
-        {"Ctrl+N", ID_FILE_NEW},         {"Ctrl+O", ID_FILE_OPEN},
-        {"Ctrl+S", ID_FILE_SAVE},        {"Ctrl+Z", ID_EDIT_UNDO},
-        {"Ctrl+X", ID_EDIT_CUT},         {"Ctrl+C", ID_EDIT_COPY},
-        {"Ctrl+V", ID_EDIT_PASTE},       {"Alt+Backspace", ID_EDIT_UNDO},
-        {"Shift+Del", ID_EDIT_CUT},      {"Ctrl+Ins", ID_EDIT_COPY},
-        {"Shift+Ins", ID_EDIT_PASTE},    {"F6", ID_NEXT_PANE},
+        {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},        {"Ctrl+S", ID_FILE_SAVE},
+        {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},         {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO}, {"Shift+Del", ID_EDIT_CUT},
+        {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},    {"F6", ID_NEXT_PANE},
         {"Shift+F6", ID_PREV_PANE},
     };
 }
@@ -82,7 +81,8 @@ std::map<UINT, std::string> StringTable() {
         {IDR_MAINFRAME,
          "Ombrix v5.0\n\nKorvel\nBMP files (*.bmp)\n.bmp\nKorvel.Document\nOmbrix Document"},
         {IDS_ZOOM_PANE, std::string(37, ' ')},
-        {ID_FIT_IMAGE_OLD, "Zoom the current image into the program's window dimensions\nFit image"},
+        {ID_FIT_IMAGE_OLD,
+         "Zoom the current image into the program's window dimensions\nFit image"},
         {ID_VIEW_FIT_IMAGE,
          "Zoom the current image into the program's window dimensions\nFit image"},
         {AFX_IDS_APP_TITLE, "korvel"},
@@ -154,6 +154,7 @@ const ResourceSet& KorvelResources() {
         {{IDR_MAINFRAME, icon128}, {IDR_KORVELTYPE, icon129}},
         StringTable(),
         {{IDD_ABOUTBOX, AboutBox()}},
+        kDesktopEntryTemplate,
     };
     return resources;
 }

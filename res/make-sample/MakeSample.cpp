@@ -42,9 +42,10 @@ double Noise(double x, double y, int seed) {
     const int iy = static_cast<int>(std::floor(y));
     const double fx = Smooth(0, 1, x - ix);
     const double fy = Smooth(0, 1, y - iy);
-    const double top = Lattice(ix, iy, seed) + (Lattice(ix + 1, iy, seed) - Lattice(ix, iy, seed)) * fx;
-    const double bottom =
-        Lattice(ix, iy + 1, seed) + (Lattice(ix + 1, iy + 1, seed) - Lattice(ix, iy + 1, seed)) * fx;
+    const double top =
+        Lattice(ix, iy, seed) + (Lattice(ix + 1, iy, seed) - Lattice(ix, iy, seed)) * fx;
+    const double bottom = Lattice(ix, iy + 1, seed) +
+                          (Lattice(ix + 1, iy + 1, seed) - Lattice(ix, iy + 1, seed)) * fx;
     return top + (bottom - top) * fy;
 }
 
@@ -128,8 +129,10 @@ void PaintSky(Canvas& canvas, double horizon, double sunX, double sunY, double s
             Colour c = Mix(base, kSun, 0.55 * std::exp(-d * 9.0));
             // Streaks of cloud, lit from below near the horizon.
             const double cloud = Fbm(u * 6.0, v * 22.0, 5, 6);
-            const double amount = Smooth(0.52, 0.75, cloud) * Smooth(0.05, 0.3, v) * (1 - Smooth(0.4, 0.55, v));
-            c = Mix(c, Mix(Colour{250, 170, 150}, Colour{120, 90, 130}, 1 - v / horizon), amount * 0.8);
+            const double amount =
+                Smooth(0.52, 0.75, cloud) * Smooth(0.05, 0.3, v) * (1 - Smooth(0.4, 0.55, v));
+            c = Mix(c, Mix(Colour{250, 170, 150}, Colour{120, 90, 130}, 1 - v / horizon),
+                    amount * 0.8);
             if (d * h < sunR) {
                 c = Mix(c, kSun, Smooth(sunR, sunR - 2.5, d * h));
             }
@@ -155,12 +158,14 @@ void PaintMountains(Canvas& canvas, double horizon) {
         for (int x = 0; x < w; ++x) {
             const double u = x / double(w);
             const double top = horizon - Ridge(u, layer.seed, layer.base, layer.amplitude);
-            for (int y = std::max(0, static_cast<int>(top * h) - 1); y < static_cast<int>(horizon * h); ++y) {
+            for (int y = std::max(0, static_cast<int>(top * h) - 1);
+                 y < static_cast<int>(horizon * h); ++y) {
                 const double v = y / double(h);
                 const double coverage = std::clamp(v * h - top * h, 0.0, 1.0);
                 // Light from the sun's side of each slope, and fine streaks of rock.
                 const double slope = (Ridge(u + 0.004, layer.seed, layer.base, layer.amplitude) -
-                                      Ridge(u - 0.004, layer.seed, layer.base, layer.amplitude)) * 40;
+                                      Ridge(u - 0.004, layer.seed, layer.base, layer.amplitude)) *
+                                     40;
                 const double streaks = Noise(u * 700, v * 25, layer.seed + 9) - 0.5;
                 const double shade = std::clamp(0.95 + 0.2 * slope, 0.7, 1.2) + 0.08 * streaks;
                 Colour c{layer.colour.r * shade, layer.colour.g * shade, layer.colour.b * shade};
@@ -183,7 +188,8 @@ void PaintLake(Canvas& canvas, double horizon, double shore) {
         const double depth = (y - top) / double(bottom - top);
         for (int x = 0; x < w; ++x) {
             // The reflection, broken by ripples that grow toward the viewer.
-            const double wobble = std::sin(y * 0.9 + 6 * Noise(x * 0.01, y * 0.05, 71)) * (2 + 10 * depth);
+            const double wobble =
+                std::sin(y * 0.9 + 6 * Noise(x * 0.01, y * 0.05, 71)) * (2 + 10 * depth);
             const int sx = std::clamp(static_cast<int>(x + wobble), 0, w - 1);
             const int sy = std::clamp(2 * top - y - 1, 0, h - 1);
             Colour c = Mix(canvas.At(sx, sy), Colour{20, 50, 80}, 0.25 + 0.45 * depth);
@@ -216,11 +222,13 @@ void PaintBridge(Canvas& canvas, double horizon) {
     const auto deckAt = [&](double x) { return deckY + 0.012 * h * (x + 10) / (w + 20); };
     const auto cableAt = [&](double x) {
         if (x < towers[0]) {
-            return towerTop + (deckAt(x) - 8 - towerTop) * std::pow((towers[0] - x) / towers[0], 1.3);
+            return towerTop +
+                   (deckAt(x) - 8 - towerTop) * std::pow((towers[0] - x) / towers[0], 1.3);
         }
         if (x > towers[1]) {
             const double span = w - towers[1];
-            return towerTop + (deckAt(x) - 8 - towerTop) * std::pow((x - towers[1]) / span, 1.3) * 0.8;
+            return towerTop +
+                   (deckAt(x) - 8 - towerTop) * std::pow((x - towers[1]) / span, 1.3) * 0.8;
         }
         const double t = (x - towers[0]) / (towers[1] - towers[0]) * 2 - 1;
         return towerTop + (deckAt(x) - 12 - towerTop) * (1 - t * t);
