@@ -5,9 +5,35 @@
 #include "app/MainFrame.h"
 #include "app/resource.h"
 #include "document/KorvelDoc.h"
+#include "document/LoadPicture.h"
 #include "document/RescaleMenu.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "res/Resources.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// The largest picture the viewer holds, from the profile's "Limits" group; a missing or
+// non-positive value keeps the default.
+void ReadPictureBudget(const CWinApp& app) {
+    PictureBudget budget;
+    const auto read = [&app](const char* entry, std::uint64_t unit) -> std::uint64_t {
+        const std::uint64_t count =
+            std::strtoull(app.GetProfileString("Limits", entry, "0").c_str(), nullptr, 10);
+        return count > UINT64_MAX / unit ? UINT64_MAX : count * unit;
+    };
+    if (const std::uint64_t bytes = read("MaxPictureMiB", kBytesPerMiB); bytes > 0) {
+        budget.maxPixelBytes = bytes;
+    }
+    if (const std::uint64_t pixels = read("MaxMegapixels", kPixelsPerMegapixel); pixels > 0) {
+        budget.maxPixels = pixels;
+    }
+    SetPictureBudget(budget);
+}
+
+}  // namespace
 
 CKorvelApp::CKorvelApp() {
     AfxSetResources(&KorvelResources());
@@ -17,6 +43,7 @@ BOOL CKorvelApp::InitInstance() {
     Enable3dControlsStatic();
     SetRegistryKey("Ombrix");
     LoadStdProfileSettings(4);
+    ReadPictureBudget(*this);
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClass<CKorvelDoc>,
                                           RuntimeClass<CMainFrame>, RuntimeClass<CKorvelView>));
     EnableShellOpen();

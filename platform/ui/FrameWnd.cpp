@@ -73,7 +73,11 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, CDocument* document, ViewFactory make
     }
     CreateMenus(resourceId);
     CreateAccelerators(resourceId);
-    return OnCreate(cs) == -1 ? FALSE : TRUE;
+    if (OnCreate(cs) == -1) {
+        return FALSE;
+    }
+    SetMessageText(AfxLoadString(AFX_IDS_IDLEMESSAGE));
+    return TRUE;
 }
 
 int CFrameWnd::OnCreate(CREATESTRUCT&) {
@@ -219,6 +223,10 @@ BOOL CFrameWnd::ShowWindow(int command) {
         default:
             show();
             break;
+    }
+    // Without a window manager (a bare X server) nobody else gives the window the keys.
+    if (command != SW_HIDE) {
+        activateWindow();
     }
     return wasVisible;
 }
