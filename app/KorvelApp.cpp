@@ -20,9 +20,13 @@ namespace {
 void ReadPictureBudget(const CWinApp& app) {
     PictureBudget budget;
     const auto read = [&app](const char* entry, std::uint64_t unit) -> std::uint64_t {
-        const std::uint64_t count =
-            std::strtoull(app.GetProfileString("Limits", entry, "0").c_str(), nullptr, 10);
-        return count > UINT64_MAX / unit ? UINT64_MAX : count * unit;
+        const long long count =
+            std::strtoll(app.GetProfileString("Limits", entry, "0").c_str(), nullptr, 10);
+        if (count <= 0) {
+            return 0;
+        }
+        const auto units = static_cast<std::uint64_t>(count);
+        return units > UINT64_MAX / unit ? UINT64_MAX : units * unit;
     };
     if (const std::uint64_t bytes = read("MaxPictureMiB", kBytesPerMiB); bytes > 0) {
         budget.maxPixelBytes = bytes;
