@@ -1,3 +1,4 @@
+#include "PatternView.h"
 #include "ShellWaits.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ScrollView.h"
@@ -12,34 +13,6 @@
 
 namespace {
 
-// Paints every logical pixel in a colour made of its coordinates, and notes what it was
-// asked to paint.
-class PatternView : public CScrollView {
-  public:
-    static COLORREF At(int x, int y) { return RGB(x & 0xFF, y & 0xFF, (x / 256 + y / 256) & 0xFF); }
-
-    void OnDraw(CDC* dc) override {
-        CRect clip;
-        dc->GetClipBox(&clip);
-        clips.push_back(clip);
-        origins.push_back(dc->GetViewportOrg());
-        for (int y = clip.top; y < clip.bottom; ++y) {
-            for (int x = clip.left; x < clip.right; ++x) {
-                dc->FillSolidRect(x, y, 1, 1, At(x, y));
-            }
-        }
-    }
-    BOOL OnScrollBy(CSize size, BOOL doScroll) override {
-        const BOOL scrolled = CScrollView::OnScrollBy(size, doScroll);
-        scrolls += scrolled ? 1 : 0;
-        return scrolled;
-    }
-
-    std::vector<CRect> clips;
-    std::vector<CPoint> origins;
-    int scrolls = 0;
-};
-
 class ScrollViewTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -50,24 +23,6 @@ class ScrollViewTest : public testing::Test {
         QTest::qWait(20);
         view.clips.clear();
         view.origins.clear();
-    }
-    QImage Screen() {
-        const QPoint at = view.viewport()->mapTo(&view, QPoint(0, 0));
-        return view.screen()
-            ->grabWindow(view.winId(), at.x(), at.y(), view.viewport()->width(),
-                         view.viewport()->height())
-            .toImage();
-    }
-    bool ShowsThePatternFrom(const QImage& screen, CPoint position) {
-        for (int y = 0; y < screen.height(); ++y) {
-            for (int x = 0; x < screen.width(); ++x) {
-                const COLORREF c = PatternView::At(x + position.x, y + position.y);
-                if (screen.pixel(x, y) != qRgb(GetRValue(c), GetGValue(c), GetBValue(c))) {
-                    return false;
-                }
-            }
-        }
-        return true;
     }
     PatternView view;
 };
@@ -102,7 +57,7 @@ TEST_F(ScrollViewTest, ScrollingMovesThePixelsAndPaintsOnlyTheExposedStrip) {
     EXPECT_EQ(view.clips[0], CRect(0, client.Height(), client.Width(), client.Height() + 30));
     EXPECT_EQ(view.origins[0], CPoint(0, -30));
     EXPECT_EQ(view.scrolls, 1);
-    EXPECT_TRUE(ShowsThePatternFrom(Screen(), CPoint(0, 30)));
+    EXPECT_TRUE(ShowsPatternFrom(ScreenOf(view), CPoint(0, 30)));
 }
 
 TEST_F(ScrollViewTest, APositionSetByTheProgramIsNoScroll) {
@@ -112,7 +67,7 @@ TEST_F(ScrollViewTest, APositionSetByTheProgramIsNoScroll) {
     EXPECT_EQ(view.scrolls, 0);
     view.Invalidate();
     QTest::qWait(20);
-    EXPECT_TRUE(ShowsThePatternFrom(Screen(), CPoint(120, 40)));
+    EXPECT_TRUE(ShowsPatternFrom(ScreenOf(view), CPoint(120, 40)));
 }
 
 TEST_F(ScrollViewTest, AWindowMessageFromAnotherThreadRepaintsTheMarkedPart) {
