@@ -13,9 +13,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 
@@ -119,7 +121,11 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype index = 1; index < arguments.size(); ++index) {
         if (!arguments[index].startsWith('-')) {
-            info.m_strFileName = arguments[index].toStdString();
+            // A file manager may hand over a file URI; a relative path would not reopen from
+            // the recent-file list once the program runs elsewhere.
+            const QUrl url(arguments[index]);
+            const QString path = url.isLocalFile() ? url.toLocalFile() : arguments[index];
+            info.m_strFileName = QFileInfo(path).absoluteFilePath().toStdString();
             info.m_nShellCommand = CCommandLineInfo::FileOpen;
             return;
         }
