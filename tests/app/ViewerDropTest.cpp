@@ -1,5 +1,7 @@
 #include "ViewerFixture.h"
 
+#include "platform/ui/RecentFileList.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>

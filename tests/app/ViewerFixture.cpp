@@ -1,6 +1,7 @@
 #include "ViewerFixture.h"
 
 #include "app/resource.h"
+#include "display/DisplayThread.h"
 #include "document/RescaleMenu.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"

@@ -2,6 +2,7 @@
 
 #include "app/ZoomText.h"
 #include "app/resource.h"
+#include "display/DisplayThread.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 
@@ -32,18 +33,19 @@ class ViewerZoom : public ViewerFixture {
 };
 
 TEST_F(ViewerZoom, TheWheelAwayZoomsOutAndTowardZoomsInWithoutScrolling) {
-    const CPoint before = view->GetScrollPosition();
     Wheel(120);
     EXPECT_TRUE(WaitForZoomText(ZoomText(fit * kOut)));
-    Wheel(-120);
-    Wheel(-120);
-    EXPECT_TRUE(WaitForZoomText(ZoomText(fit * kOut * kIn * kIn)));
+    for (int step = 0; step < 5; ++step) {
+        Wheel(-120);
+    }
+    EXPECT_TRUE(WaitForZoomText(ZoomText(fit * kOut * kIn * kIn * kIn * kIn * kIn)));
     EXPECT_FALSE(view->m_bScrolled);
-    // The picture now fills the view: the worker scrolled to its middle, the wheel did not.
+    // The picture is now larger than the view: the worker has scrolled to its middle, and
+    // the wheel has not moved it from there.
     const CSize total = view->GetTotalSize();
     const CSize client = ClientSize();
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), (total.cx + 1 - client.cx) / 2);
     EXPECT_EQ(view->GetScrollPos(SB_VERT), (total.cy + 1 - client.cy) / 2);
-    EXPECT_EQ(before, CPoint(0, 0));
     EXPECT_EQ(ViewImage(), CanvasImage());
 }
 

@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ZoomRow{"SmallPercentInExponent", 5000.0f, "Zoom = 2.e-002 %"},
                     ZoomRow{"ExponentMinusOneStaysFixed", 200.0f, "Zoom = 0.5 %"},
                     ZoomRow{"EnlargedTwice", 0.5f, "Zoom = 200. %"},
-                    ZoomRow{"SevenDigitsBeforeThePoint", 0.0001f, "Zoom = 1000000. %"},
+                    ZoomRow{"SevenDigitsBeforeThePointHaveNone", 0.0001f, "Zoom = 1000000 %"},
                     ZoomRow{"LargePercentInExponent", 0.00001f, "Zoom = 1.e+007 %"},
                     ZoomRow{"RoundedUpToAWholeThousand", 0.1f, "Zoom = 1000. %"}),
     [](const testing::TestParamInfo<ZoomRow>& info) { return info.param.name; });

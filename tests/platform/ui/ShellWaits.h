@@ -2,7 +2,9 @@
 // idle processing) until a condition holds or the time is up.
 #pragma once
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 // True when the condition came to hold within the time.
 template <typename Condition>
@@ -10,7 +12,9 @@ bool WaitUntil(Condition condition, int milliseconds = 5000) {
     return QTest::qWaitFor(condition, milliseconds);
 }
 
-// Lets the event loop block once, so that idle processing runs.
+// Runs the event loop until it has nothing to do and waits, so that idle processing runs.
 inline void RunIdle() {
-    QTest::qWait(20);
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
 }
