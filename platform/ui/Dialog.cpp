@@ -34,11 +34,12 @@ class DialogUnits {
     int m_charHeight = 0;
 };
 
-// Web addresses in a text become links that open in the browser.
+// Web addresses in a text become links that open in the browser, shown without their scheme
+// so that a line break never falls inside "https://".
 QString WithLinks(const std::string& text) {
     QString html = QString::fromStdString(text).toHtmlEscaped();
-    static const QRegularExpression address("(https?://[^\\s<]+[^\\s<.,;])");
-    html.replace(address, "<a href=\"\\1\">\\1</a>");
+    static const QRegularExpression address("(https?://)([^\\s<]+[^\\s<.,;])");
+    html.replace(address, "<a href=\"\\1\\2\">\\2</a>");
     return html;
 }
 
