@@ -91,6 +91,8 @@ int CWinApp::ExitInstance() {
 
 int CWinApp::Run() {
     QApplication::exec();
+    // The main window went with deleteLater, which only a running loop carries out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ExitInstance();
 }
 
