@@ -9,11 +9,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace {
 
 using ViewerStart = ViewerFixture;
+
+QMenu* ViewMenuOf(CMainFrame* frame) {
+    return frame->menuBar()->actions().at(1)->menu();
+}
 
 bool ToolbarButtonEnabled(CMainFrame* frame, UINT id) {
     for (QAction* action : frame->m_wndToolBar.Widget()->actions()) {
@@ -88,16 +93,30 @@ TEST_F(ViewerStart, AboutShowsTheNameAndTheLibraryNote) {
         << about.texts[2];
 }
 
-TEST_F(ViewerStart, IdlePutsThePathBackWhereTheMessagePaneSaysReady) {
+TEST_F(ViewerStart, AMenuPromptGivesWayToThePathOnceTheMenuHasClosed) {
     const std::string path = SaveDetailedPicture("a.png", 300, 200);
     OpenThroughDialog(path);
-    frame->SetMessageText("Ready");
-    RunIdle();
-    EXPECT_EQ(PaneText(0), path);
-    // A menu prompt stays while the menu is open.
-    frame->SetMessageText("Open an existing document");
+    emit FileMenu()->aboutToShow();
+    emit FileMenu()->hovered(MenuItem(ID_FILE_OPEN));
     RunIdle();
     EXPECT_EQ(PaneText(0), "Open an existing document");
+    emit FileMenu()->aboutToHide();
+    EXPECT_EQ(PaneText(0), "Ready");
+    RunIdle();
+    EXPECT_EQ(PaneText(0), path);
+}
+
+TEST_F(ViewerStart, TheViewMenuShowsAndHidesTheBarsWithTheirCheckMarks) {
+    Choose(ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(frame->m_wndToolBar.Widget()->isHidden());
+    Choose(ID_VIEW_STATUS_BAR);
+    EXPECT_TRUE(frame->m_wndStatusBar.Widget()->isHidden());
+    emit ViewMenuOf(frame)->aboutToShow();
+    EXPECT_FALSE(MenuItem(ID_VIEW_TOOLBAR)->isChecked());
+    Choose(ID_VIEW_TOOLBAR);
+    emit ViewMenuOf(frame)->aboutToShow();
+    EXPECT_TRUE(MenuItem(ID_VIEW_TOOLBAR)->isChecked());
+    EXPECT_FALSE(MenuItem(ID_VIEW_STATUS_BAR)->isChecked());
 }
 
 TEST_F(ViewerStart, IdleLeavesReadyAloneWithoutAPicture) {
