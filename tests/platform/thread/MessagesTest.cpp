@@ -146,9 +146,10 @@ TEST(ProcessPendingMessages, WakesTheOwnerAndHandlesSentThenPostedMessages) {
         SendMessage(&window, WM_TEST_RECORD, 2, 0);
         sent = true;
     });
-    // The loop that a Qt event loop would run, woken by the handler.
+    // The loop that a Qt event loop would run, woken by the handler; it starts once both
+    // messages are queued, so the sent one must come first.
     while (!sent) {
-        if (wakes > 0) {
+        if (wakes >= 2) {
             ProcessPendingMessages();
         }
         std::this_thread::yield();
