@@ -8,7 +8,7 @@ KORVEL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     libfreeimage-dev qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang clang-format
+    clang clang-format libclang-rt-14-dev
     xvfb xauth
 )
 

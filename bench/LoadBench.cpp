@@ -1,0 +1,113 @@
+// Opening a large picture through the decoder process against FreeImage_Load in this process.
+// Both loads run in every iteration, one after the other, so they meet the same caches and
+// clock; the counters give each one's mean and the overhead of the child and its copy.
+#include "document/LoadPicture.h"
+#include "platform/thread/MessageBox.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr unsigned kWidth = 6000;
+constexpr unsigned kHeight = 4000;
+
+// A photograph-like picture: smooth gradients with a little noise, so that neither codec
+// meets a degenerate case.
+FIBITMAP* MakeScene() {
+    FIBITMAP* picture = FreeImage_Allocate(kWidth, kHeight, 24);
+    std::mt19937 random(6000);
+    for (unsigned y = 0; y < kHeight; ++y) {
+        BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        for (unsigned x = 0; x < kWidth; ++x) {
+            const unsigned noise = random() & 15;
+            row[3 * x + FI_RGBA_RED] = static_cast<BYTE>((x * 255 / kWidth + noise) & 0xFF);
+            row[3 * x + FI_RGBA_GREEN] = static_cast<BYTE>((y * 255 / kHeight + noise) & 0xFF);
+            row[3 * x + FI_RGBA_BLUE] = static_cast<BYTE>(((x + y) / 40 + noise) & 0xFF);
+        }
+    }
+    return picture;
+}
+
+class BenchPictures {
+  public:
+    BenchPictures() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-bench-XXXXXX");
+        m_folder = mkdtemp(pattern.data()) ? pattern : "";
+        FIBITMAP* scene = MakeScene();
+        for (const auto& [format, name] :
+             {std::pair{FIF_JPEG, "scene.jpg"}, {FIF_PNG, "scene.png"}}) {
+            const std::string path = (m_folder / name).string();
+            FreeImage_Save(format, scene, path.c_str(), 0);
+            m_paths[format] = path;
+        }
+        FreeImage_Unload(scene);
+    }
+    ~BenchPictures() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    const std::string& Path(FREE_IMAGE_FORMAT format) { return m_paths[format]; }
+
+  private:
+    std::filesystem::path m_folder;
+    std::map<FREE_IMAGE_FORMAT, std::string> m_paths;
+};
+
+BenchPictures& Pictures() {
+    static BenchPictures pictures;
+    return pictures;
+}
+
+FIBITMAP* LoadInProcess(const std::string& path) {
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN) {
+        format = FreeImage_GetFIFFromFilename(path.c_str());
+    }
+    return FreeImage_Load(format, path.c_str(), 0);
+}
+
+void LoadOverhead(benchmark::State& state, FREE_IMAGE_FORMAT format) {
+    const std::string& path = Pictures().Path(format);
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> inProcess{0};
+    std::chrono::duration<double> throughChild{0};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        FIBITMAP* direct = LoadInProcess(path);
+        const auto middle = Clock::now();
+        FreeImage_Unload(direct);
+        const auto resumed = Clock::now();
+        FIBITMAP* loaded = LoadPicture(path, 0);
+        const auto end = Clock::now();
+        if (!direct || !loaded) {
+            state.SkipWithError("a load failed");
+        }
+        FreeImage_Unload(loaded);
+        inProcess += middle - start;
+        throughChild += end - resumed;
+        state.SetIterationTime(std::chrono::duration<double>(end - resumed).count());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["FreeImage_Load_ms"] = 1000 * inProcess.count() / iterations;
+    state.counters["LoadPicture_ms"] = 1000 * throughChild.count() / iterations;
+    state.counters["overhead_pct"] = 100 * (throughChild.count() / inProcess.count() - 1);
+}
+
+BENCHMARK_CAPTURE(LoadOverhead, Jpeg24Bit6000x4000, FIF_JPEG)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK_CAPTURE(LoadOverhead, Png24Bit6000x4000, FIF_PNG)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The decoder's answer: a memory file that the decoder fills and the loader reads after the
+// decoder has ended.
+//
+// Layout: a fixed header at offset 0, FreeImage's messages right after it (appended while the
+// decoder runs, so that they survive a crash), then the palette, the transparency table and the
+// pixel rows at the offsets the header gives. The header is rewritten after every message and
+// last of all when the outcome is known; until then the outcome stays kIncomplete.
+//
+// The reader trusts nothing: the decoder runs on hostile input and may have been subverted.
+#pragma once
+
+#include "document/PictureBudget.h"
+
+#include <FreeImage.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr std::uint32_t kDecodedPictureMagic = 0x4144564B;  // "KVDA" in the file
+constexpr std::uint32_t kDecodedPictureVersion = 1;
+
+// A flood of messages would become a flood of message boxes.
+constexpr std::uint32_t kMaxDecoderMessages = 16;
+constexpr std::uint32_t kMaxDecoderMessageLength = 4096;
+
+enum class DecodeOutcome : std::uint32_t {
+    kIncomplete = 0,
+    kPicture = 1,
+    kNotLoaded = 2,
+    kTooLarge = 3,
+};
+
+struct DecodedPictureHeader {
+    std::uint32_t magic;
+    std::uint32_t version;
+    std::uint32_t headerSize;
+    std::uint32_t outcome;
+    std::uint32_t messageCount;
+    std::uint32_t messageBytes;
+    std::int32_t imageType;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t bpp;
+    std::uint32_t pitch;
+    std::uint32_t redMask;
+    std::uint32_t greenMask;
+    std::uint32_t blueMask;
+    std::uint32_t paletteEntries;
+    std::uint32_t transparencyCount;
+    std::uint32_t transparent;
+    std::uint32_t dotsPerMeterX;
+    std::uint32_t dotsPerMeterY;
+    std::uint32_t iccFlags;
+    std::uint64_t paletteOffset;
+    std::uint64_t transparencyOffset;
+    std::uint64_t pixelOffset;
+    std::uint64_t pixelBytes;
+};
+
+// Each message: this head, then `length` bytes of text without a terminating zero.
+struct DecoderMessageHead {
+    std::int32_t format;
+    std::uint32_t length;
+};
+
+struct DecoderMessage {
+    FREE_IMAGE_FORMAT format;
+    std::string text;
+    bool operator==(const DecoderMessage&) const = default;
+};
+
+struct BitmapUnloader {
+    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using DecodedBitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
+
+// Written by the decoder, in this order: Begin, any number of AddMessage, one Finish….
+// Every call reports whether the memory file took the write.
+class DecodedPictureWriter {
+  public:
+    explicit DecodedPictureWriter(int descriptor);
+
+    bool Begin();
+    bool AddMessage(FREE_IMAGE_FORMAT format, const char* text);
+    bool FinishNotLoaded();
+    bool FinishTooLarge(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
+    bool FinishPicture(FIBITMAP* picture);
+
+  private:
+    bool WriteHeader();
+
+    int m_descriptor;
+    DecodedPictureHeader m_header{};
+};
+
+enum class AnswerStatus {
+    kMalformed,   // no usable header, or one that contradicts itself or the file
+    kIncomplete,  // the decoder ended before it gave an outcome; its messages are valid
+    kPicture,
+    kNotLoaded,
+    kTooLarge,  // width, height and bpp say how large
+    kNoMemory,  // well formed, but the loader could not allocate the bitmap
+};
+
+struct DecodedAnswer {
+    AnswerStatus status = AnswerStatus::kMalformed;
+    std::vector<DecoderMessage> messages;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bpp = 0;
+    DecodedBitmap picture;
+};
+
+// Reads the answer in `descriptor` and, for a picture within the budget, rebuilds it as a
+// bitmap of its own. Reads with pread only, so a file that changes size cannot fault the caller.
+DecodedAnswer ReadDecodedPicture(int descriptor, const PictureBudget& budget);

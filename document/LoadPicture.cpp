@@ -1,0 +1,198 @@
+#include "document/LoadPicture.h"
+
+#include "document/DecodeRequest.h"
+#include "document/DecodedPicture.h"
+#include "document/DecoderProcess.h"
+#include "document/FreeImageMessages.h"
+#include "platform/thread/MessageBox.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kDecoderName = "korvel-decode";
+
+// Room for the decoder's libraries and working memory beside a picture at the budget's limit
+// and the one working copy of it that some of FreeImage's readers make.
+constexpr std::uint64_t kDecoderHeadroomBytes = std::uint64_t{1} << 30;
+constexpr unsigned kWorkingCopies = 2;
+
+std::mutex settingsMutex;
+PictureBudget currentBudget;
+DecodeDeadlines currentDeadlines;
+std::string decoderOverride;
+
+std::uint64_t AddressSpaceFor(const PictureBudget& budget) {
+    const std::uint64_t ceiling = (UINT64_MAX - kDecoderHeadroomBytes) / kWorkingCopies;
+    return std::min(budget.maxPixelBytes, ceiling) * kWorkingCopies + kDecoderHeadroomBytes;
+}
+
+std::string DecoderBesideProgram() {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return {};
+    }
+    std::string path(self, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + kDecoderName;
+}
+
+std::string MiB(std::uint64_t bytes) {
+    return std::to_string((bytes + kBytesPerMiB - 1) / kBytesPerMiB) + " MiB";
+}
+
+std::string Megapixels(std::uint64_t pixels) {
+    return std::to_string((pixels + kPixelsPerMegapixel - 1) / kPixelsPerMegapixel) + " megapixels";
+}
+
+std::string TooLargeText(const DecodedAnswer& answer, const PictureBudget& budget) {
+    const std::uint64_t pixels = std::uint64_t{answer.width} * answer.height;
+    return "The picture is too large to open: " + std::to_string(answer.width) + " x " +
+           std::to_string(answer.height) + " pixels at " + std::to_string(answer.bpp) +
+           " bits per pixel are " + Megapixels(pixels) + " and " +
+           MiB(DecodedPixelBytes(answer.width, answer.height, answer.bpp)) +
+           " of pixel data; the limit is " + Megapixels(budget.maxPixels) + " and " +
+           MiB(budget.maxPixelBytes) + ".";
+}
+
+std::string Seconds(std::chrono::milliseconds duration) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, duration.count() / 1000.0).ptr;
+    return std::string(text, end) + " s";
+}
+
+std::string SignalText(int signal) {
+    const char* abbreviation = sigabbrev_np(signal);
+    const char* description = sigdescr_np(signal);
+    std::string text =
+        abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+    if (description) {
+        text += std::string(", ") + description;
+    }
+    return text;
+}
+
+std::string FailureText(const DecoderExit& exit, const DecodeRequest& request,
+                        const DecodeDeadlines& deadlines, const std::string& decoder) {
+    switch (exit.kind) {
+        case DecoderExit::Kind::kNotStarted:
+            return "The picture decoder could not be started (" + decoder + ": " +
+                   std::strerror(exit.code) + ").";
+        case DecoderExit::Kind::kTimedOut:
+            return "The picture took longer than " + Seconds(deadlines.wallClock) +
+                   " to decode; its decoder was stopped.";
+        case DecoderExit::Kind::kSignalled:
+            if (exit.code == SIGXCPU) {
+                return "The picture needed more than " + Seconds(deadlines.processorTime) +
+                       " of processor time to decode; its decoder was stopped.";
+            }
+            return "The picture decoder crashed on this file (" + SignalText(exit.code) + ").";
+        case DecoderExit::Kind::kExited:
+            break;
+    }
+    if (exit.code == kDecoderOutOfMemory) {
+        return "The picture needs more memory to decode than the limit of " +
+               MiB(request.addressSpaceBytes) + ".";
+    }
+    if (exit.code == kDecoderAnswered) {
+        return "The picture decoder gave an answer that does not hold together.";
+    }
+    return "The picture decoder failed (exit status " + std::to_string(exit.code) + ").";
+}
+
+}  // namespace
+
+void SetPictureBudget(const PictureBudget& budget) {
+    std::lock_guard lock(settingsMutex);
+    currentBudget = budget;
+}
+
+PictureBudget GetPictureBudget() {
+    std::lock_guard lock(settingsMutex);
+    return currentBudget;
+}
+
+void SetDecodeDeadlines(const DecodeDeadlines& deadlines) {
+    std::lock_guard lock(settingsMutex);
+    currentDeadlines = deadlines;
+}
+
+DecodeDeadlines GetDecodeDeadlines() {
+    std::lock_guard lock(settingsMutex);
+    return currentDeadlines;
+}
+
+void SetDecoderPath(const std::string& path) {
+    std::lock_guard lock(settingsMutex);
+    decoderOverride = path;
+}
+
+std::string GetDecoderPath() {
+    {
+        std::lock_guard lock(settingsMutex);
+        if (!decoderOverride.empty()) {
+            return decoderOverride;
+        }
+    }
+    const std::string beside = DecoderBesideProgram();
+    if (!beside.empty() && access(beside.c_str(), X_OK) == 0) {
+        return beside;
+    }
+    return KORVEL_BUILT_DECODER;
+}
+
+FIBITMAP* LoadPicture(const std::string& path, int flags) {
+    const PictureBudget budget = GetPictureBudget();
+    const DecodeDeadlines deadlines = GetDecodeDeadlines();
+    const std::string decoder = GetDecoderPath();
+    DecodeRequest request;
+    request.path = path;
+    request.flags = flags;
+    request.budget = budget;
+    request.addressSpaceBytes = AddressSpaceFor(budget);
+    request.processorSeconds = static_cast<std::uint64_t>(deadlines.processorTime.count());
+
+    const int answerFile = memfd_create("korvel-answer", MFD_CLOEXEC);
+    if (answerFile < 0) {
+        AfxMessageBox(
+            FailureText({DecoderExit::Kind::kNotStarted, errno}, request, deadlines, decoder),
+            MB_OK);
+        return nullptr;
+    }
+    const DecoderExit exit =
+        RunDecoder(decoder, request.ToArguments(), answerFile, deadlines.wallClock);
+    DecodedAnswer answer = ReadDecodedPicture(answerFile, budget);
+    close(answerFile);
+
+    for (const DecoderMessage& message : answer.messages) {
+        ShowFreeImageMessage(message.format, message.text.c_str());
+    }
+    if (exit.kind == DecoderExit::Kind::kExited && exit.code == kDecoderAnswered) {
+        switch (answer.status) {
+            case AnswerStatus::kPicture:
+                return answer.picture.release();
+            case AnswerStatus::kNotLoaded:
+                return nullptr;
+            case AnswerStatus::kTooLarge:
+                AfxMessageBox(TooLargeText(answer, budget), MB_OK);
+                return nullptr;
+            case AnswerStatus::kNoMemory:
+                AfxMessageBox("There is not enough memory to hold the picture.", MB_OK);
+                return nullptr;
+            case AnswerStatus::kMalformed:
+            case AnswerStatus::kIncomplete:
+                break;
+        }
+    }
+    AfxMessageBox(FailureText(exit, request, deadlines, decoder), MB_OK);
+    return nullptr;
+}

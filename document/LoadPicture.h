@@ -1,0 +1,35 @@
+// Loading a picture file into a FreeImage bitmap.
+//
+// FreeImage is not safe on malformed files, so the decode runs in a separate process
+// (korvel-decode) under an address-space limit, a processor-time limit and a wall-clock
+// deadline, and refuses pictures larger than the budget. Whatever goes wrong in there, the
+// caller only sees a failed load; the reason, and FreeImage's own messages in the order it gave
+// them, have by then been shown through AfxMessageBox on the calling thread.
+#pragma once
+
+#include "document/PictureBudget.h"
+
+#include <FreeImage.h>
+
+#include <chrono>
+#include <string>
+
+// Recognises the format by content, then by extension, and loads it with FreeImage_Load(format,
+// path, flags). Null when the file cannot be loaded; the caller owns the bitmap (FreeImage_Unload).
+FIBITMAP* LoadPicture(const std::string& path, int flags);
+
+// The profile's limits for the pictures that LoadPicture accepts.
+void SetPictureBudget(const PictureBudget& budget);
+PictureBudget GetPictureBudget();
+
+struct DecodeDeadlines {
+    std::chrono::milliseconds wallClock{60'000};
+    std::chrono::seconds processorTime{30};
+};
+void SetDecodeDeadlines(const DecodeDeadlines& deadlines);
+DecodeDeadlines GetDecodeDeadlines();
+
+// The decoder program. By default korvel-decode beside the running program, else the one this
+// build made; an empty path restores the default.
+void SetDecoderPath(const std::string& path);
+std::string GetDecoderPath();

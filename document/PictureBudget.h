@@ -1,0 +1,26 @@
+// How large a decoded picture may be before the viewer refuses to hold it.
+//
+// Shared by the decoder, which refuses before it decodes when the format tells the size from its
+// header, and by the loader, which trusts no size the decoder sends back.
+#pragma once
+
+#include <cstdint>
+
+struct PictureBudget {
+    // What fits comfortably in a desktop's memory next to the viewer's canvases.
+    static constexpr std::uint64_t kDefaultPixelBytes = std::uint64_t{1} << 30;
+    static constexpr std::uint64_t kDefaultPixels = 256'000'000;
+
+    std::uint64_t maxPixelBytes = kDefaultPixelBytes;
+    std::uint64_t maxPixels = kDefaultPixels;
+
+    bool Admits(std::uint64_t width, std::uint64_t height, std::uint64_t bpp) const;
+};
+
+constexpr std::uint64_t kBytesPerMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kPixelsPerMegapixel = 1'000'000;
+
+// FreeImage's row layout (rows start on 4-byte boundaries) in 64-bit arithmetic, because the
+// sizes come from untrusted files. Saturates at UINT64_MAX instead of wrapping.
+std::uint64_t DecodedPitch(std::uint64_t width, std::uint64_t bpp);
+std::uint64_t DecodedPixelBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bpp);

@@ -1,0 +1,114 @@
+// korvel-decode: loads one picture file for the viewer, in a process of its own, and hands it
+// back through the memory file on kAnswerDescriptor (see DecodedPicture.h).
+//
+// It limits itself before it touches the file: whatever a hostile file makes FreeImage do, it
+// does within this process's address space and processor time.
+#include "document/DecodeRequest.h"
+#include "document/DecodedPicture.h"
+
+#include <FreeImage.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <new>
+
+namespace {
+
+DecodedPictureWriter* answer = nullptr;
+bool recording = true;
+
+void DLL_CALLCONV RecordMessage(FREE_IMAGE_FORMAT format, const char* message) {
+    if (recording) {
+        answer->AddMessage(format, message);
+    }
+}
+
+[[noreturn]] void OutOfMemory() {
+    _exit(kDecoderOutOfMemory);
+}
+
+bool SetLimit(int resource, rlim_t soft, rlim_t hard) {
+    const rlimit limit{soft, hard};
+    return setrlimit(resource, &limit) == 0;
+}
+
+// The soft processor limit signals SIGXCPU, which the loader reports as out of time; the hard
+// limit a second later ends a decoder that ignores it. A crash leaves no core file behind.
+bool LimitThisProcess(const DecodeRequest& request) {
+    return SetLimit(RLIMIT_AS, request.addressSpaceBytes, request.addressSpaceBytes) &&
+           SetLimit(RLIMIT_CPU, request.processorSeconds, request.processorSeconds + 1) &&
+           SetLimit(RLIMIT_CORE, 0, 0);
+}
+
+FREE_IMAGE_FORMAT FormatOf(const char* path) {
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
+    if (format == FIF_UNKNOWN) {
+        format = FreeImage_GetFIFFromFilename(path);
+    }
+    return format;
+}
+
+// Where the format can say its size without decoding, nothing larger than the budget is
+// decoded at all. Its messages are not the load's and are dropped.
+bool HeaderFitsBudget(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+    if (!FreeImage_FIFSupportsNoPixels(format)) {
+        return true;
+    }
+    recording = false;
+    FIBITMAP* header =
+        FreeImage_Load(format, request.path.c_str(), request.flags | FIF_LOAD_NOPIXELS);
+    recording = true;
+    if (!header) {
+        return true;
+    }
+    const unsigned width = FreeImage_GetWidth(header);
+    const unsigned height = FreeImage_GetHeight(header);
+    const unsigned bpp = FreeImage_GetBPP(header);
+    FreeImage_Unload(header);
+    if (request.budget.Admits(width, height, bpp)) {
+        return true;
+    }
+    answer->FinishTooLarge(width, height, bpp);
+    return false;
+}
+
+int Decode(const DecodeRequest& request) {
+    const char* path = request.path.c_str();
+    const FREE_IMAGE_FORMAT format = FormatOf(path);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+        return answer->FinishNotLoaded() ? kDecoderAnswered : kDecoderCannotAnswer;
+    }
+    if (!HeaderFitsBudget(format, request)) {
+        return kDecoderAnswered;
+    }
+    FIBITMAP* picture = FreeImage_Load(format, path, request.flags);
+    if (!picture) {
+        return answer->FinishNotLoaded() ? kDecoderAnswered : kDecoderCannotAnswer;
+    }
+    const unsigned width = FreeImage_GetWidth(picture);
+    const unsigned height = FreeImage_GetHeight(picture);
+    const unsigned bpp = FreeImage_GetBPP(picture);
+    const bool written = request.budget.Admits(width, height, bpp)
+                             ? answer->FinishPicture(picture)
+                             : answer->FinishTooLarge(width, height, bpp);
+    FreeImage_Unload(picture);
+    return written ? kDecoderAnswered : kDecoderCannotAnswer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<DecodeRequest> request = DecodeRequest::FromArguments(argc, argv);
+    if (!request || !LimitThisProcess(*request)) {
+        return kDecoderBadRequest;
+    }
+    std::set_new_handler(OutOfMemory);
+    DecodedPictureWriter writer(kAnswerDescriptor);
+    if (!writer.Begin()) {
+        return kDecoderCannotAnswer;
+    }
+    answer = &writer;
+    FreeImage_SetOutputMessage(RecordMessage);
+    return Decode(*request);
+}

@@ -1,0 +1,252 @@
+#include "LoaderFixture.h"
+
+#include "document/FreeImageMessages.h"
+#include "document/LoadPicture.h"
+
+#include <gmock/gmock.h>
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+// The load as it would run inside the viewer: the peer that LoadPicture must match.
+PictureHandle DirectLoad(const std::string& path, std::vector<std::string>* messages = nullptr) {
+    static std::vector<std::string>* sink = nullptr;
+    sink = messages;
+    FreeImage_SetOutputMessage([](FREE_IMAGE_FORMAT format, const char* message) {
+        if (sink) {
+            sink->push_back(FormatFreeImageMessage(format, message));
+        }
+    });
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN) {
+        format = FreeImage_GetFIFFromFilename(path.c_str());
+    }
+    FIBITMAP* picture = format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)
+                            ? FreeImage_Load(format, path.c_str(), 0)
+                            : nullptr;
+    FreeImage_SetOutputMessage(nullptr);
+    return PictureHandle(picture);
+}
+
+std::vector<BYTE> BmpHeader(std::int32_t width, std::int32_t height, std::uint16_t bpp) {
+    std::vector<BYTE> bytes(54, 0);
+    auto put = [&](std::size_t at, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes[at + i] = static_cast<BYTE>(value >> (8 * i));
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, 54, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, bpp, 2);
+    return bytes;
+}
+
+std::string SavedPicture(FIBITMAP* picture, FREE_IMAGE_FORMAT format,
+                         const std::filesystem::path& path) {
+    EXPECT_TRUE(FreeImage_Save(format, picture, path.c_str(), 0)) << path;
+    return path.string();
+}
+
+bool HoldsCapability(int capability) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct sets[2]{};
+    return syscall(SYS_capget, &header, sets) == 0 &&
+           (sets[capability / 32].effective & (1u << (capability % 32))) != 0;
+}
+
+// Gives up, for this process and every program it starts, what lets root read any file.
+bool DropFileReadingPrivileges() {
+    const int privileges[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct sets[2]{};
+    if (syscall(SYS_capget, &header, sets) != 0) {
+        return false;
+    }
+    for (const int privilege : privileges) {
+        if (prctl(PR_CAPBSET_DROP, privilege, 0, 0, 0) != 0) {
+            return false;
+        }
+        const std::uint32_t bit = 1u << (privilege % 32);
+        sets[privilege / 32].effective &= ~bit;
+        sets[privilege / 32].permitted &= ~bit;
+        sets[privilege / 32].inheritable &= ~bit;
+    }
+    return syscall(SYS_capset, &header, sets) == 0;
+}
+
+// ---- hand-made files -------------------------------------------------------------------
+
+std::string TruncatedPng(const std::filesystem::path& folder) {
+    PictureHandle picture = MakeRandomPicture(64, 64, 24, 5);
+    std::vector<BYTE> bytes = ReadBytes(SavedPicture(picture.get(), FIF_PNG, folder / "whole.png"));
+    bytes.resize(bytes.size() / 2);
+    return WriteBytes(folder, "cut.png", bytes);
+}
+
+struct HandMadeCase {
+    const char* name;
+    std::function<std::string(const std::filesystem::path& folder)> make;
+    bool loads;
+    // What the message boxes say, in order; each entry is a prefix of its box's text.
+    std::vector<std::string> shownPrefixes;
+};
+
+const HandMadeCase kHandMadeCases[] = {
+    {"HugeBmpHeaderIsRefusedByTheBudget",
+     [](const auto& folder) { return WriteBytes(folder, "huge.bmp", BmpHeader(30000, 30000, 32)); },
+     false,
+     {"The picture is too large to open: 30000 x 30000 pixels at 32 bits per pixel are 900 "
+      "megapixels and 3434 MiB of pixel data; the limit is 256 megapixels and 1024 MiB."}},
+    {"TruncatedPngGivesFreeImagesMessage",
+     TruncatedPng,
+     false,
+     {"PNG Read error: invalid or corrupted PNG file"}},
+    {"MissingFile",
+     [](const auto& folder) { return (folder / "gone.png").string(); },
+     false,
+     {"PNG FreeImage_Load: failed to open file "}},
+    {"EmptyFileWithoutAKnownExtension",
+     [](const auto& folder) { return WriteBytes(folder, "empty", {}); },
+     false,
+     {}},
+    {"EmptyFileWithABmpExtension",
+     [](const auto& folder) { return WriteBytes(folder, "empty.bmp", {}); },
+     false,
+     {}},
+    {"Directory",
+     [](const auto& folder) {
+         std::filesystem::create_directory(folder / "folder.png");
+         return (folder / "folder.png").string();
+     },
+     false,
+     {}},
+    {"UnknownContentAndExtensionIsSilent",
+     [](const auto& folder) {
+         return WriteBytes(folder, "notes.txt", {'h', 'i', '\n'});
+     },
+     false,
+     {}},
+    {"WrongExtensionIsReadByContent",
+     [](const auto& folder) {
+         PictureHandle picture = MakeRandomPicture(5, 3, 24, 9);
+         return SavedPicture(picture.get(), FIF_PNG, folder / "really-a-png.bmp");
+     },
+     true,
+     {}},
+};
+
+class HandMadeFiles : public LoaderFixture, public testing::WithParamInterface<HandMadeCase> {};
+
+TEST_P(HandMadeFiles, LoadAsFreeImageWouldOrFailWithTheReason) {
+    const HandMadeCase& row = GetParam();
+    PictureHandle picture(LoadPicture(row.make(folder), 0));
+    EXPECT_EQ(picture != nullptr, row.loads);
+    ASSERT_EQ(shown.size(), row.shownPrefixes.size()) << testing::PrintToString(shown);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_THAT(shown[i], StartsWith(row.shownPrefixes[i]));
+        EXPECT_EQ(types[i], MB_OK);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HandMadeFiles, testing::ValuesIn(kHandMadeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- messages --------------------------------------------------------------------------
+
+TEST_F(LoaderFixture, ReplaysFreeImagesMessagesAsTheInProcessLoadGivesThem) {
+    PictureHandle source = MakeRandomPicture(48, 32, 24, 3);
+    const std::string jpeg = SavedPicture(source.get(), FIF_JPEG, PathOf("whole.jpg"));
+    std::vector<BYTE> bytes = ReadBytes(jpeg);
+    bytes.resize(bytes.size() * 2 / 3);
+    const std::string cutJpeg = WriteBytes(folder, "cut.jpg", bytes);
+    const std::string cutPng = TruncatedPng(folder);
+
+    for (const std::string& path : {cutJpeg, cutPng}) {
+        std::vector<std::string> expected;
+        PictureHandle direct = DirectLoad(path, &expected);
+        ASSERT_FALSE(expected.empty()) << path;
+        shown.clear();
+        PictureHandle loaded(LoadPicture(path, 0));
+        EXPECT_EQ(loaded != nullptr, direct != nullptr) << path;
+        EXPECT_EQ(shown, expected) << path;
+    }
+}
+
+TEST_F(LoaderFixture, MissingDecoderIsAFailedOpenThatSaysSo) {
+    SetDecoderPath(PathOf("no-such-decoder"));
+    PictureHandle source = MakeRandomPicture(4, 4, 24, 1);
+    EXPECT_EQ(LoadPicture(SavedPicture(source.get(), FIF_BMP, PathOf("fine.bmp")), 0), nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], StartsWith("The picture decoder could not be started ("));
+    EXPECT_THAT(shown[0], HasSubstr("No such file or directory"));
+}
+
+TEST_F(LoaderFixture, DecoderThatNeverFinishesIsStoppedAtTheDeadline) {
+    // Opening a pipe that nobody writes blocks the decoder for good.
+    const std::string pipe = PathOf("pipe.png");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    SetDecodeDeadlines({std::chrono::milliseconds(300), std::chrono::seconds(5)});
+    EXPECT_EQ(LoadPicture(pipe, 0), nullptr);
+    EXPECT_THAT(shown, ElementsAre("The picture took longer than 0.3 s to decode; its decoder "
+                                   "was stopped."));
+}
+
+TEST_F(LoaderFixture, BudgetIsTheProfilesToSet) {
+    PictureHandle source = MakeRandomPicture(100, 100, 24, 2);
+    const std::string path = SavedPicture(source.get(), FIF_PNG, PathOf("small.png"));
+    SetPictureBudget({.maxPixelBytes = 1 << 20, .maxPixels = 9999});
+    EXPECT_EQ(LoadPicture(path, 0), nullptr);
+    EXPECT_THAT(shown, ElementsAre("The picture is too large to open: 100 x 100 pixels at 24 bits "
+                                   "per pixel are 1 megapixels and 1 MiB of pixel data; the limit "
+                                   "is 1 megapixels and 1 MiB."));
+    shown.clear();
+    SetPictureBudget({.maxPixelBytes = 30000, .maxPixels = 10000});
+    PictureHandle loaded(LoadPicture(path, 0));
+    EXPECT_NE(loaded, nullptr);
+    EXPECT_THAT(shown, IsEmpty());
+}
+
+// Root reads any file whatever its mode, so under root the load runs in a child of the test
+// (a death test) that first gives up the capabilities that let it do so.
+TEST_F(LoaderFixture, FileWithoutReadPermission) {
+    const std::string path =
+        SavedPicture(MakeRandomPicture(4, 4, 24, 4).get(), FIF_PNG, PathOf("locked.png"));
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    const auto loadFails = [&] {
+        PictureHandle picture(LoadPicture(path, 0));
+        return !picture && shown.size() == 1 &&
+               shown[0].starts_with("PNG FreeImage_Load: failed to open file ");
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(loadFails()) << testing::PrintToString(shown);
+        return;
+    }
+    if (!HoldsCapability(CAP_SETPCAP)) {
+        GTEST_SKIP() << "root without CAP_SETPCAP cannot give up reading every file";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT({ std::_Exit(DropFileReadingPrivileges() && loadFails() ? 0 : 1); },
+                testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include "FilteredOracle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace oracle {
+
+namespace {
+
+struct Unload {
+    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, Unload>;
+
+BYTE Clamp(double sum) {
+    const double t = std::trunc(sum + 0.5);
+    if (t < 0) {
+        return 0;
+    }
+    if (t > 255) {
+        return 255;
+    }
+    return static_cast<BYTE>(t);
+}
+
+int Counts(FIBITMAP* source, const BYTE* line, int x) {
+    const int bit = (line[x / 8] >> (7 - (x % 8))) & 1;
+    if (FreeImage_GetColorType(source) == FIC_MINISWHITE) {
+        return bit ? 0 : 1;
+    }
+    return bit;
+}
+
+unsigned PixelBytes(FIBITMAP* bitmap) {
+    return FreeImage_GetLine(bitmap) / FreeImage_GetWidth(bitmap);
+}
+
+bool Filterable(FIBITMAP* bitmap) {
+    const unsigned bpp = FreeImage_GetBPP(bitmap);
+    return bpp == 1 || bpp == 8 || bpp == 24 || bpp == 32;
+}
+
+// One destination pixel from the span's samples, written as bytes at `out`.
+void FilterPixel(FIBITMAP* source, const Span& span, const BYTE* const* samples, BYTE* out) {
+    if (FreeImage_GetBPP(source) == 1) {
+        double sum = 0;
+        for (int i = span.first; i <= span.last; ++i) {
+            sum = sum + span.weights[i - span.first] * samples[i][0];
+        }
+        out[0] = Clamp(sum * 255);
+        return;
+    }
+    const unsigned bytes = PixelBytes(source);
+    double sums[4] = {0, 0, 0, 0};
+    for (unsigned k = 0; k < bytes; ++k) {
+        for (int i = span.first; i <= span.last; ++i) {
+            sums[k] = sums[k] + span.weights[i - span.first] * samples[i][k];
+        }
+        out[k] = Clamp(sums[k]);
+    }
+}
+
+// The samples of one source line (or column) as bytes, a 1-bit sample as its count.
+std::vector<std::vector<BYTE>> Samples(FIBITMAP* source, std::uint32_t length, bool alongRow,
+                                       std::uint32_t index) {
+    std::vector<std::vector<BYTE>> samples(length);
+    const unsigned bytes = FreeImage_GetBPP(source) == 1 ? 1 : PixelBytes(source);
+    for (std::uint32_t i = 0; i < length; ++i) {
+        const std::uint32_t x = alongRow ? i : index;
+        const std::uint32_t y = alongRow ? index : i;
+        const BYTE* line = FreeImage_GetBits(source) + y * FreeImage_GetPitch(source);
+        if (FreeImage_GetBPP(source) == 1) {
+            samples[i] = {static_cast<BYTE>(Counts(source, line, static_cast<int>(x)))};
+        } else {
+            samples[i].assign(line + x * bytes, line + (x + 1) * bytes);
+        }
+    }
+    return samples;
+}
+
+void FilterLine(FIBITMAP* source, const std::vector<Span>& table,
+                const std::vector<std::vector<BYTE>>& line, BYTE* out, std::size_t outStep) {
+    std::vector<const BYTE*> pointers;
+    for (const auto& sample : line) {
+        pointers.push_back(sample.data());
+    }
+    for (std::size_t u = 0; u < table.size(); ++u) {
+        FilterPixel(source, table[u], pointers.data(), out + u * outStep);
+    }
+}
+
+void ConvertLines(FIBITMAP* source, FIBITMAP* destination, std::uint32_t width,
+                  std::uint32_t height) {
+    for (std::uint32_t y = 0; y < height; ++y) {
+        BYTE* out = FreeImage_GetScanLine(destination, static_cast<int>(y));
+        FreeImage_ConvertLine1To8(out, FreeImage_GetScanLine(source, static_cast<int>(y)),
+                                  static_cast<int>(width));
+        if (FreeImage_GetColorType(source) == FIC_MINISWHITE) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                out[x] = static_cast<BYTE>(255 - out[x]);
+            }
+        }
+    }
+}
+
+void ScaleRows(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t width,
+               std::uint32_t height, FIBITMAP* destination, std::uint32_t destinationWidth) {
+    if (destinationWidth == width) {
+        if (FreeImage_GetBPP(source) == 1) {
+            ConvertLines(source, destination, destinationWidth, height);
+        } else {
+            std::memcpy(FreeImage_GetBits(destination), FreeImage_GetBits(source),
+                        FreeImage_GetPitch(destination) * height);
+        }
+        return;
+    }
+    const auto table = ContributionTable(kernel, destinationWidth, width);
+    if (!Filterable(source)) {
+        return;
+    }
+    const unsigned outBytes = FreeImage_GetBPP(destination) / 8;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        FilterLine(source, table, Samples(source, width, true, y),
+                   FreeImage_GetScanLine(destination, static_cast<int>(y)), outBytes);
+    }
+}
+
+void ScaleColumns(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t width,
+                  std::uint32_t height, FIBITMAP* destination, std::uint32_t destinationHeight) {
+    if (destinationHeight == height) {
+        if (FreeImage_GetBPP(source) == 1) {
+            ConvertLines(source, destination, width, destinationHeight);
+        } else {
+            std::memcpy(FreeImage_GetBits(destination), FreeImage_GetBits(source),
+                        FreeImage_GetPitch(destination) * destinationHeight);
+        }
+        return;
+    }
+    const auto table = ContributionTable(kernel, destinationHeight, height);
+    if (!Filterable(source)) {
+        return;
+    }
+    const unsigned outBytes = FreeImage_GetBPP(destination) / 8;
+    std::vector<BYTE> column(destinationHeight * 4);
+    for (std::uint32_t x = 0; x < width; ++x) {
+        FilterLine(source, table, Samples(source, height, false, x), column.data(), outBytes);
+        for (std::uint32_t y = 0; y < destinationHeight; ++y) {
+            std::memcpy(
+                FreeImage_GetBits(destination) + y * FreeImage_GetPitch(destination) + x * outBytes,
+                column.data() + y * outBytes, outBytes);
+        }
+    }
+}
+
+int Stride(int width, int depth) {
+    return ((width * depth + 7) / 8 + 3) & ~3;
+}
+
+BYTE* Origin(int scaledWidth, int scaledHeight, int canvasDepth, int canvasWidth, int canvasHeight,
+             BYTE* canvasBits) {
+    const int d = canvasDepth == 1 ? 8 : canvasDepth;
+    const int canvasStride = Stride(canvasWidth, d);
+    const int scaledStride = Stride(scaledWidth, d);
+    int h = (canvasStride - scaledStride) / 2;
+    if (d == 8 || d == 24) {
+        h = h - h % 3;
+    }
+    if (d == 32) {
+        h = h - h % 4;
+    }
+    const int v = (canvasHeight - scaledHeight) / 2;
+    return canvasBits + v * canvasStride + h;
+}
+
+void ScaleRowsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t width,
+                         std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
+                         int canvasWidth, int canvasHeight, BYTE* canvasBits) {
+    const auto table = ContributionTable(kernel, scaledWidth, width);
+    BYTE* origin = Origin(static_cast<int>(scaledWidth), static_cast<int>(scaledHeight),
+                          canvasDepth, canvasWidth, canvasHeight, canvasBits);
+    const int stride = Stride(canvasWidth, canvasDepth == 1 ? 8 : canvasDepth);
+    const unsigned bytes = PixelBytes(source);
+    for (std::uint32_t y = 0; y < scaledHeight; ++y) {
+        std::vector<BYTE> line(scaledWidth * bytes);
+        FilterLine(source, table, Samples(source, width, true, y), line.data(), bytes);
+        std::memcpy(origin + y * stride, line.data(), line.size());
+    }
+}
+
+void ScaleColumnsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t height,
+                            std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
+                            int canvasWidth, int canvasHeight, BYTE* canvasBits) {
+    const auto table = ContributionTable(kernel, scaledHeight, height);
+    BYTE* origin = Origin(static_cast<int>(scaledWidth), static_cast<int>(scaledHeight),
+                          canvasDepth, canvasWidth, canvasHeight, canvasBits);
+    const int stride = Stride(canvasWidth, canvasDepth == 1 ? 8 : canvasDepth);
+    const unsigned bytes = PixelBytes(source);
+    std::vector<BYTE> column(scaledHeight * bytes);
+    for (std::uint32_t x = 0; x < scaledWidth; ++x) {
+        FilterLine(source, table, Samples(source, height, false, x), column.data(), bytes);
+        for (std::uint32_t y = 0; y < scaledHeight; ++y) {
+            std::memcpy(origin + y * stride + x * bytes, column.data() + y * bytes, bytes);
+        }
+    }
+}
+
+int Scale(const CResampleKernel& kernel, FIBITMAP* picture, int scaledWidth, int scaledHeight,
+          int canvasDepth, int canvasWidth, int canvasHeight, BYTE* canvasBits) {
+    const std::uint32_t w = FreeImage_GetWidth(picture);
+    const std::uint32_t h = FreeImage_GetHeight(picture);
+    const unsigned d = FreeImage_GetBPP(picture) == 1 ? 8 : FreeImage_GetBPP(picture);
+    const auto sw = static_cast<std::uint32_t>(scaledWidth);
+    const auto sh = static_cast<std::uint32_t>(scaledHeight);
+    if (sw * h > w * sh) {
+        Bitmap intermediate(
+            FreeImage_AllocateT(FreeImage_GetImageType(picture), static_cast<int>(w), scaledHeight,
+                                static_cast<int>(d), FreeImage_GetRedMask(picture),
+                                FreeImage_GetGreenMask(picture), FreeImage_GetBlueMask(picture)));
+        if (!intermediate) {
+            return 0;
+        }
+        ScaleColumns(kernel, picture, w, h, intermediate.get(), sh);
+        ScaleRowsIntoCanvas(kernel, intermediate.get(), w, sw, sh, canvasDepth, canvasWidth,
+                            canvasHeight, canvasBits);
+    } else {
+        Bitmap intermediate(
+            FreeImage_AllocateT(FreeImage_GetImageType(picture), scaledWidth, static_cast<int>(h),
+                                static_cast<int>(d), FreeImage_GetRedMask(picture),
+                                FreeImage_GetGreenMask(picture), FreeImage_GetBlueMask(picture)));
+        if (!intermediate) {
+            return 0;
+        }
+        ScaleRows(kernel, picture, w, h, intermediate.get(), sw);
+        ScaleColumnsIntoCanvas(kernel, intermediate.get(), h, sw, sh, canvasDepth, canvasWidth,
+                               canvasHeight, canvasBits);
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::vector<Span> ContributionTable(const CResampleKernel& kernel, std::uint32_t destinationLength,
+                                    std::uint32_t sourceLength) {
+    const double scale = static_cast<double>(destinationLength) / static_cast<double>(sourceLength);
+    double support = kernel.Support();
+    double factor = 1.0;
+    if (scale < 1) {
+        support = support / scale;
+        factor = scale;
+    }
+    const int window = 2 * static_cast<int>(std::ceil(support)) + 1;
+    const double offset = 0.5 / scale - 0.5;
+    std::vector<Span> table(destinationLength);
+    for (std::uint32_t u = 0; u < destinationLength; ++u) {
+        Span& span = table[u];
+        span.weights.assign(static_cast<std::size_t>(window), 0.0);
+        const double centre = u / scale + offset;
+        span.first = std::max(0, static_cast<int>(std::floor(centre - support)));
+        span.last = std::min(static_cast<int>(std::ceil(centre + support)),
+                             static_cast<int>(sourceLength) - 1);
+        if (span.last - span.first + 1 > window) {
+            span.first = span.first + 1;
+        }
+        double total = 0;
+        for (int i = span.first; i <= span.last; ++i) {
+            const double w = factor * kernel.Evaluate((centre - i) * factor);
+            span.weights[i - span.first] = w;
+            total = total + w;
+        }
+        if (total > 0 && total != 1) {
+            for (int k = 0; k <= span.last - span.first; ++k) {
+                span.weights[k] = span.weights[k] / total;
+            }
+            int k = span.last - span.first;
+            while (span.weights[k] == 0) {
+                if (span.last == span.first) {
+                    break;
+                }
+                span.last = span.last - 1;
+                k = k - 1;
+            }
+        }
+    }
+    return table;
+}
+
+int ScaleFiltered(FIBITMAP* source, int scaledWidth, int scaledHeight, unsigned kernelType,
+                  int canvasDepth, int canvasWidth, int canvasHeight, BYTE* canvasBits) {
+    const std::unique_ptr<CResampleKernel> kernel(
+        CreateResampleKernel(static_cast<int>(kernelType)));
+    if (FreeImage_GetBPP(source) == 16) {
+        Bitmap copy(FreeImage_ConvertTo24Bits(source));
+        return Scale(*kernel, copy.get(), scaledWidth, scaledHeight, canvasDepth, canvasWidth,
+                     canvasHeight, canvasBits);
+    }
+    return Scale(*kernel, source, scaledWidth, scaledHeight, canvasDepth, canvasWidth, canvasHeight,
+                 canvasBits);
+}
+
+}  // namespace oracle

@@ -1,0 +1,183 @@
+#include "FilteredOracle.h"
+#include "ResizePictures.h"
+#include "resize/Resize.h"
+#include "scalers/PixelLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr BYTE kFill = 0xA0;
+
+enum class Source { kBitsMinIsBlack, kBitsMinIsWhite, kGrey, k565, k555, kRgb, kRgba };
+
+struct DepthCase {
+    const char* name;
+    Source source;
+    unsigned bpp;
+};
+
+const DepthCase kDepths[] = {
+    {"1-bit black to white", Source::kBitsMinIsBlack, 1},
+    {"1-bit white to black", Source::kBitsMinIsWhite, 1},
+    {"8-bit grey", Source::kGrey, 8},
+    {"16-bit 5-6-5", Source::k565, 16},
+    {"16-bit 5-5-5", Source::k555, 16},
+    {"24-bit", Source::kRgb, 24},
+    {"32-bit", Source::kRgba, 32},
+};
+
+PictureHandle MakeSource(Source source, unsigned width, unsigned height, std::uint32_t seed) {
+    switch (source) {
+        case Source::kBitsMinIsWhite:
+            return MakeMinIsWhitePicture(width, height, seed);
+        case Source::k565:
+            return MakeSixteenBitPicture(width, height, true, seed);
+        case Source::k555:
+            return MakeSixteenBitPicture(width, height, false, seed);
+        case Source::kBitsMinIsBlack:
+            return MakeRandomPicture(width, height, 1, seed);
+        case Source::kGrey:
+            return MakeRandomPicture(width, height, 8, seed);
+        case Source::kRgb:
+            return MakeRandomPicture(width, height, 24, seed);
+        case Source::kRgba:
+            return MakeRandomPicture(width, height, 32, seed);
+    }
+    return nullptr;
+}
+
+int Level(unsigned value, unsigned mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    unsigned shift = 0;
+    while (((mask >> shift) & 1) == 0) {
+        ++shift;
+    }
+    const unsigned largest = mask >> shift;
+    return static_cast<int>(std::lround(value * largest / 255.0)) << shift;
+}
+
+// Where canvas pixel c (or row r) finds the scaled picture: the middle window of a larger
+// picture, or the centred picture; -1 on the background.
+int ScaledIndex(int canvasIndex, int scaled, int canvas, int centredOffset) {
+    const int index =
+        scaled > canvas ? canvasIndex + (scaled - canvas) / 2 : canvasIndex - centredOffset;
+    return index >= 0 && index < scaled ? index : -1;
+}
+
+int CentredColumn(int scaledWidth, int canvasWidth, int depth) {
+    const int d = depth == 1 ? 8 : depth;
+    auto stride = [d](int width) { return ((width * d + 7) / 8 + 3) & ~3; };
+    int h = (stride(canvasWidth) - stride(scaledWidth)) / 2;
+    if (d == 8 || d == 24) {
+        h = h - h % 3;
+    }
+    if (d == 32) {
+        h = h - h % 4;
+    }
+    return h / (d / 8);
+}
+
+struct Geometry {
+    unsigned width, height;
+    int scaledWidth, scaledHeight, canvasWidth, canvasHeight;
+};
+
+std::string Describe(const DepthCase& depth, const KernelEntry& kernel, const Geometry& g) {
+    return std::string(depth.name) + ", " + kernel.name + ": " + std::to_string(g.width) + "x" +
+           std::to_string(g.height) + " scaled to " + std::to_string(g.scaledWidth) + "x" +
+           std::to_string(g.scaledHeight) + " in a canvas " + std::to_string(g.canvasWidth) + "x" +
+           std::to_string(g.canvasHeight);
+}
+
+// The whole scaled picture from the oracle, cropped or centred as the canvas shows it.
+std::vector<BYTE> Expected(FIBITMAP* picture, const KernelEntry& kernel, const Geometry& g,
+                           int canvasDepth) {
+    const bool sixteen = canvasDepth == 16;
+    const int wholeDepth = sixteen ? 24 : canvasDepth;
+    const std::uint32_t wholeStride = RowStride(static_cast<std::uint32_t>(g.scaledWidth),
+                                                static_cast<std::uint32_t>(wholeDepth));
+    std::vector<BYTE> whole(wholeStride * static_cast<std::size_t>(g.scaledHeight));
+    EXPECT_EQ(oracle::ScaleFiltered(picture, g.scaledWidth, g.scaledHeight, kernel.type, wholeDepth,
+                                    g.scaledWidth, g.scaledHeight, whole.data()),
+              1);
+
+    const std::uint32_t stride = RowStride(static_cast<std::uint32_t>(g.canvasWidth),
+                                           static_cast<std::uint32_t>(canvasDepth));
+    std::vector<BYTE> canvas(stride * static_cast<std::size_t>(g.canvasHeight), kFill);
+    const int left = CentredColumn(g.scaledWidth, g.canvasWidth, canvasDepth);
+    const int below = (g.canvasHeight - g.scaledHeight) / 2;
+    const int inBytes = wholeDepth / 8, outBytes = canvasDepth / 8;
+    for (int r = 0; r < g.canvasHeight; ++r) {
+        const int sy = ScaledIndex(r, g.scaledHeight, g.canvasHeight, below);
+        for (int c = 0; c < g.canvasWidth && sy >= 0; ++c) {
+            const int sx = ScaledIndex(c, g.scaledWidth, g.canvasWidth, left);
+            if (sx < 0) {
+                continue;
+            }
+            const BYTE* in = whole.data() + sy * wholeStride + sx * inBytes;
+            BYTE* out = canvas.data() + r * stride + c * outBytes;
+            if (sixteen) {
+                const int pixel = Level(in[2], FreeImage_GetRedMask(picture)) |
+                                  Level(in[1], FreeImage_GetGreenMask(picture)) |
+                                  Level(in[0], FreeImage_GetBlueMask(picture));
+                out[0] = static_cast<BYTE>(pixel & 0xFF);
+                out[1] = static_cast<BYTE>(pixel >> 8);
+            } else {
+                std::copy(in, in + inBytes, out);
+            }
+        }
+    }
+    return canvas;
+}
+
+// Small pictures, shrunk and enlarged, in canvases that hold them or show a window of them,
+// down to scaled pictures many times the canvas.
+Geometry RandomGeometry(std::mt19937& random) {
+    auto length = [&random](int limit) { return 1 + static_cast<int>(random() % limit); };
+    const int limits[] = {14, 40, 160};
+    Geometry g{};
+    g.width = static_cast<unsigned>(length(12));
+    g.height = static_cast<unsigned>(length(12));
+    g.scaledWidth = length(limits[random() % 3]);
+    g.scaledHeight = length(limits[random() % 3]);
+    g.canvasWidth = length(24);
+    g.canvasHeight = length(24);
+    return g;
+}
+
+TEST(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
+    std::mt19937 random(2024);
+    for (const DepthCase& depth : kDepths) {
+        for (const KernelEntry& kernel : ResampleKernels()) {
+            for (int round = 0; round < 30; ++round) {
+                const Geometry g = RandomGeometry(random);
+                SCOPED_TRACE(Describe(depth, kernel, g));
+                const PictureHandle picture =
+                    MakeSource(depth.source, g.width, g.height, static_cast<std::uint32_t>(round));
+                const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
+                const std::vector<BYTE> expected = Expected(picture.get(), kernel, g, canvasDepth);
+
+                GuardedTarget canvas(expected.size(), kFill);
+                ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, kernel.type,
+                                        canvasDepth, g.canvasWidth, g.canvasHeight, canvas.data()),
+                          1);
+                ASSERT_TRUE(canvas.GuardsIntact());
+                const std::vector<BYTE> actual = canvas.Bytes();
+                const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
+                ASSERT_TRUE(mismatch.first == actual.end())
+                    << "first difference at byte " << (mismatch.first - actual.begin()) << ": "
+                    << int(*mismatch.first) << " instead of " << int(*mismatch.second);
+            }
+        }
+    }
+}
+
+}  // namespace
