@@ -1,7 +1,8 @@
 // korvel-render: shows, without a screen, what the viewer would show.
+#include "document/FreeImageMessages.h"
+#include "document/LoadPicture.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/thread/Messages.h"
-#include "tools/DirectLoad.h"
 #include "tools/RenderOptions.h"
 #include "tools/RenderSession.h"
 
@@ -16,11 +17,6 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitBadArguments = 2;
-
-void ShowFreeImageMessage(FREE_IMAGE_FORMAT format, const char* message) {
-    const char* name = FreeImage_GetFormatFromFIF(format);
-    AfxMessageBox(std::string(name ? name : "") + " " + message, MB_OK);
-}
 
 int Fail(const char* message) {
     std::fprintf(stderr, "korvel-render: %s\n", message);
