@@ -4,7 +4,6 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/SystemMetrics.h"
 
-
 CDisplayThread::CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view)
     : m_source(source),
       m_frame(frame),
