@@ -47,7 +47,7 @@ void CKorvelView::OnDraw(CDC* dc) {
     if (!document || !document->m_pPicture || !document->m_pDisplayThread) {
         return;
     }
-    PaintView(*dc, *document->m_pDisplayThread, m_canvasDC, m_regionDC, m_bScrolled);
+    PaintView(*dc, *document->m_pDisplayThread, m_bScrolled != FALSE, m_canvasDC, m_regionDC);
 }
 
 BOOL CKorvelView::OnEraseBkgnd(CDC* dc) {

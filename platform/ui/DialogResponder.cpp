@@ -1,12 +1,8 @@
 #include "platform/ui/DialogResponder.h"
 
 #include "platform/thread/MessageBox.h"
-#include "platform/thread/Messages.h"
 #include "platform/ui/QtDialogResponder.h"
 #include "platform/ui/WinApp.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
 
 namespace {
 
@@ -35,14 +31,8 @@ void AfxSetDialogResponder(std::unique_ptr<CDialogResponder> responder) {
 }
 
 void InstallMessageBoxPresenter() {
+    // The thread platform brings every box to the GUI thread, so the responder runs there.
     SetMessageBoxPresenter([](const std::string& text, UINT type) {
-        if (IsGuiThread()) {
-            return AfxGetDialogResponder().ShowMessageBox(text, Caption(), type);
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [text, type] { AfxGetDialogResponder().ShowMessageBox(text, Caption(), type); },
-            Qt::QueuedConnection);
-        return IDOK;
+        return AfxGetDialogResponder().ShowMessageBox(text, Caption(), type);
     });
 }

@@ -39,6 +39,6 @@ CDialogResponder& AfxGetDialogResponder();
 void AfxSetDialogResponder(std::unique_ptr<CDialogResponder> responder);
 
 // Routes the core's message boxes (AfxMessageBox) to the responder with the application's
-// title as caption. A box asked for on another thread is shown later by the GUI thread, and
-// the asking thread goes on at once.
+// title as caption. A box asked for on another thread reaches the GUI thread later, and the
+// asking thread goes on at once (MessageBox.h).
 void InstallMessageBoxPresenter();

@@ -64,12 +64,6 @@ TEST_F(ViewerZoom, NearestDrawsDifferentlyFromAreaLinear) {
     EXPECT_EQ(PaneText(1), ZoomText(fit));
 }
 
-TEST_F(ViewerZoom, AModeWithoutAScalerLeavesAGreyCanvasAndTheZoomAsItWas) {
-    Choose(ID_RESCALE_NO_FILTER);
-    EXPECT_TRUE(WaitUntil([&] { return IsFlat(ViewImage(), kGrey); }));
-    EXPECT_EQ(PaneText(1), ZoomText(fit));
-}
-
 struct ModeRow {
     const char* name;
     UINT command;
@@ -78,10 +72,15 @@ struct ModeRow {
 
 class ViewerRescaleMode : public ViewerZoom, public testing::WithParamInterface<ModeRow> {};
 
-TEST_P(ViewerRescaleMode, MovesTheOneCheckMarkToItsItem) {
+TEST_P(ViewerRescaleMode, MovesTheOneCheckMarkToItsItemAndRendersAgainAtTheSameZoom) {
     Choose(GetParam().command);
     EXPECT_TRUE(RescaleItemState(GetParam().position) & MF_CHECKED);
     EXPECT_EQ(CheckedRescaleItems(), 1);
+    WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
+    const QImage shown = ViewImage();
+    EXPECT_EQ(shown, CanvasImage());
+    EXPECT_FALSE(IsFlat(shown, kGrey));
+    EXPECT_EQ(PaneText(1), ZoomText(fit));
 }
 
 INSTANTIATE_TEST_SUITE_P(
