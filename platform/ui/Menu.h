@@ -1,5 +1,5 @@
 // A menu bar or a popup menu, with its items addressed by position (separators count) or by
-// command id, as Win32 addresses them.
+// command id, as the viewer's code addresses them.
 #pragma once
 
 #include "platform/WinTypes.h"
