@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+CDocument::~CDocument() {
+    for (CScrollView* view : m_views) {
+        view->SetDocument(nullptr);
+    }
+}
+
 void CDocument::AddView(CScrollView* view) {
     m_views.push_back(view);
     view->SetDocument(this);

@@ -9,6 +9,9 @@ class CScrollView;
 
 class CDocument : public CCmdTarget {
   public:
+    // Views that outlive the document (a window whose deletion is still pending) let go of it.
+    ~CDocument() override;
+
     void AddView(CScrollView* view);
     void RemoveView(CScrollView* view);
     CScrollView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
