@@ -104,8 +104,11 @@ void CRecentFileList::UpdateMenu(CFrameWnd& frame, QMenu* menu) {
         menu->insertAction(before, empty);
         return;
     }
+    // A long path keeps its beginning and its file name, so the menu stays a menu.
+    const int widest = 60 * menu->fontMetrics().averageCharWidth();
     for (int index = 0; index < static_cast<int>(m_paths.size()); ++index) {
-        QString path = QString::fromStdString(m_paths[index]);
+        QString path = menu->fontMetrics().elidedText(QString::fromStdString(m_paths[index]),
+                                                      Qt::ElideMiddle, widest);
         path.replace('&', "&&");
         QAction* entry = frame.NewCommandAction(QString("&%1 %2").arg(index + 1).arg(path),
                                                 m_firstId + static_cast<UINT>(index));

@@ -87,3 +87,20 @@ TEST_F(ViewerRecentFiles, ReopeningAnEntryMovesItFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewerRecentFiles, ShowsALongPathShortenedButOpensItWhole) {
+    const std::string name = std::string(150, 'n') + "&.png";
+    const std::string path = SaveDetailedPicture(name, 64, 48);
+    OpenThroughDialog(path);
+    const std::string entry = MenuEntries().front();
+    EXPECT_LT(entry.size(), path.size());
+    EXPECT_NE(entry.find("&&.png"), std::string::npos) << entry;
+    EXPECT_EQ(Profile().front(), path);
+    Choose(ID_FILE_MRU_FILE1);
+    ASSERT_TRUE(WaitForAnyZoom());
+    EXPECT_EQ(doc->m_strPath, path);
+}
+
+}  // namespace
