@@ -17,7 +17,7 @@ const PictureBudget kBudget{};
 
 class AnswerFile {
   public:
-    AnswerFile() : m_descriptor(memfd_create("answer", MFD_CLOEXEC)) {}
+    AnswerFile() : m_descriptor(memfd_create("answer", MFD_CLOEXEC | MFD_ALLOW_SEALING)) {}
     ~AnswerFile() { close(m_descriptor); }
     AnswerFile(const AnswerFile&) = delete;
     AnswerFile& operator=(const AnswerFile&) = delete;
@@ -104,7 +104,9 @@ const CorruptAnswer kCorruptAnswers[] = {
     {"UnknownIccFlags", [](const AnswerFile&, auto& h) { h.iccFlags = 0x80; }},
     {"PaletteInsideTheMessages",
      [](const AnswerFile&, auto& h) { h.paletteOffset = h.headerSize; }},
-    {"PixelsBeyondTheFile", [](const AnswerFile& f, auto& h) { h.pixelOffset = f.size(); }},
+    {"PixelsBeyondTheFile",
+     [](const AnswerFile& f, auto& h) { h.pixelOffset = (f.size() + 15) & ~std::uint64_t{15}; }},
+    {"PixelsOffTheirAlignment", [](const AnswerFile&, auto& h) { h.pixelOffset += 4; }},
     {"PixelOffsetThatWraps", [](const AnswerFile&, auto& h) { h.pixelOffset = ~std::uint64_t{0}; }},
     {"TruncatedPixels",
      [](const AnswerFile& f, auto&) {

@@ -159,7 +159,7 @@ class HandMadeFiles : public LoaderFixture, public testing::WithParamInterface<H
 
 TEST_P(HandMadeFiles, LoadAsFreeImageWouldOrFailWithTheReason) {
     const HandMadeCase& row = GetParam();
-    PictureHandle picture(LoadPicture(row.make(folder), 0));
+    LoadedPictureHandle picture(LoadPicture(row.make(folder), 0));
     EXPECT_EQ(picture != nullptr, row.loads);
     ASSERT_EQ(shown.size(), row.shownPrefixes.size()) << testing::PrintToString(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -186,7 +186,7 @@ TEST_F(LoaderFixture, ReplaysFreeImagesMessagesAsTheInProcessLoadGivesThem) {
         PictureHandle direct = DirectLoad(path, &expected);
         ASSERT_FALSE(expected.empty()) << path;
         shown.clear();
-        PictureHandle loaded(LoadPicture(path, 0));
+        LoadedPictureHandle loaded(LoadPicture(path, 0));
         EXPECT_EQ(loaded != nullptr, direct != nullptr) << path;
         EXPECT_EQ(shown, expected) << path;
     }
@@ -195,7 +195,9 @@ TEST_F(LoaderFixture, ReplaysFreeImagesMessagesAsTheInProcessLoadGivesThem) {
 TEST_F(LoaderFixture, MissingDecoderIsAFailedOpenThatSaysSo) {
     SetDecoderPath(PathOf("no-such-decoder"));
     PictureHandle source = MakeRandomPicture(4, 4, 24, 1);
-    EXPECT_EQ(LoadPicture(SavedPicture(source.get(), FIF_BMP, PathOf("fine.bmp")), 0), nullptr);
+    EXPECT_EQ(LoadedPictureHandle(
+                  LoadPicture(SavedPicture(source.get(), FIF_BMP, PathOf("fine.bmp")), 0)),
+              nullptr);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_THAT(shown[0], StartsWith("The picture decoder could not be started ("));
     EXPECT_THAT(shown[0], HasSubstr("No such file or directory"));
@@ -206,7 +208,7 @@ TEST_F(LoaderFixture, DecoderThatNeverFinishesIsStoppedAtTheDeadline) {
     const std::string pipe = PathOf("pipe.png");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     SetDecodeDeadlines({std::chrono::milliseconds(300), std::chrono::seconds(5)});
-    EXPECT_EQ(LoadPicture(pipe, 0), nullptr);
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(pipe, 0)), nullptr);
     EXPECT_THAT(shown, ElementsAre("The picture took longer than 0.3 s to decode; its decoder "
                                    "was stopped."));
 }
@@ -215,13 +217,13 @@ TEST_F(LoaderFixture, BudgetIsTheProfilesToSet) {
     PictureHandle source = MakeRandomPicture(100, 100, 24, 2);
     const std::string path = SavedPicture(source.get(), FIF_PNG, PathOf("small.png"));
     SetPictureBudget({.maxPixelBytes = 1 << 20, .maxPixels = 9999});
-    EXPECT_EQ(LoadPicture(path, 0), nullptr);
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
     EXPECT_THAT(shown, ElementsAre("The picture is too large to open: 100 x 100 pixels at 24 bits "
                                    "per pixel are 1 megapixels and 1 MiB of pixel data; the limit "
                                    "is 1 megapixels and 1 MiB."));
     shown.clear();
     SetPictureBudget({.maxPixelBytes = 30000, .maxPixels = 10000});
-    PictureHandle loaded(LoadPicture(path, 0));
+    LoadedPictureHandle loaded(LoadPicture(path, 0));
     EXPECT_NE(loaded, nullptr);
     EXPECT_THAT(shown, IsEmpty());
 }
@@ -233,7 +235,7 @@ TEST_F(LoaderFixture, FileWithoutReadPermission) {
         SavedPicture(MakeRandomPicture(4, 4, 24, 4).get(), FIF_PNG, PathOf("locked.png"));
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     const auto loadFails = [&] {
-        PictureHandle picture(LoadPicture(path, 0));
+        LoadedPictureHandle picture(LoadPicture(path, 0));
         return !picture && shown.size() == 1 &&
                shown[0].starts_with("PNG FreeImage_Load: failed to open file ");
     };

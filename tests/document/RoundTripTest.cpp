@@ -156,7 +156,7 @@ TEST_P(RoundTrip, RebuiltPictureEqualsTheInProcessLoad) {
     ASSERT_TRUE(FreeImage_Save(row.format, source.get(), path.c_str(), 0));
 
     PictureHandle direct = InProcessLoad(row.format, path);
-    PictureHandle loaded(LoadPicture(path, 0));
+    LoadedPictureHandle loaded(LoadPicture(path, 0));
     ASSERT_NE(direct, nullptr);
     ASSERT_NE(loaded, nullptr) << testing::PrintToString(shown);
     ExpectSamePicture(loaded.get(), direct.get());

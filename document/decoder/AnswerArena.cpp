@@ -1,0 +1,182 @@
+#include "document/decoder/AnswerArena.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+
+// Below this, the system calls of a block of its own cost more than the copy they save.
+constexpr std::size_t kArenaThreshold = std::size_t{1} << 20;
+// Large blocks are few (the picture, a decoder's whole-image buffers); past this many the C
+// library takes them.
+constexpr std::size_t kMaxBlocks = 256;
+
+struct Block {
+    std::uintptr_t start;
+    std::size_t length;
+    std::uint64_t offset;
+};
+
+// FreeImage's readers may allocate on threads of their own.
+std::mutex arenaMutex;
+int arenaFile = -1;
+std::uint64_t nextOffset = 0;
+Block blocks[kMaxBlocks];
+std::size_t blockCount = 0;
+
+Block* FindBlock(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (std::size_t i = 0; i < blockCount; ++i) {
+        if (at - blocks[i].start < blocks[i].length) {
+            return &blocks[i];
+        }
+    }
+    return nullptr;
+}
+
+// Each block has pages of the file of its own, never reused, so a fresh block reads as zeros.
+void* MapBlock(std::size_t size) {
+    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (arenaFile < 0 || blockCount == kMaxBlocks || size > SIZE_MAX - page) {
+        return nullptr;
+    }
+    const std::size_t length = (size + page - 1) & ~(page - 1);
+    const std::uint64_t end = nextOffset + length;
+    if (end < nextOffset || ftruncate(arenaFile, static_cast<off_t>(end)) != 0) {
+        return nullptr;
+    }
+    // Populated at once: FreeImage clears every bitmap it allocates, and one call that fills
+    // the pages costs far less than a fault for each of them.
+    void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
+                         arenaFile, static_cast<off_t>(nextOffset));
+    if (address == MAP_FAILED) {
+        return nullptr;
+    }
+    blocks[blockCount++] = {reinterpret_cast<std::uintptr_t>(address), length, nextOffset};
+    nextOffset = end;
+    return address;
+}
+
+void UnmapBlock(Block* block) {
+    munmap(reinterpret_cast<void*>(block->start), block->length);
+    fallocate(arenaFile, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+              static_cast<off_t>(block->offset), static_cast<off_t>(block->length));
+    *block = blocks[--blockCount];
+}
+
+void* AllocateLarge(std::size_t size) {
+    std::lock_guard lock(arenaMutex);
+    return MapBlock(size);
+}
+
+// The length of the arena block at `address`, or 0 when the C library owns it.
+std::size_t ArenaLength(const void* address) {
+    std::lock_guard lock(arenaMutex);
+    const Block* block = FindBlock(address);
+    return block ? block->length - (reinterpret_cast<std::uintptr_t>(address) - block->start) : 0;
+}
+
+}  // namespace
+
+void StartAnswerArena(int descriptor, std::uint64_t firstOffset) {
+    std::lock_guard lock(arenaMutex);
+    arenaFile = descriptor;
+    nextOffset = firstOffset;
+}
+
+void* AllocateInAnswerFile(std::size_t size) {
+    return AllocateLarge(size == 0 ? 1 : size);
+}
+
+std::optional<std::uint64_t> AnswerFileOffsetOf(const void* address) {
+    std::lock_guard lock(arenaMutex);
+    const Block* block = FindBlock(address);
+    if (!block) {
+        return std::nullopt;
+    }
+    return block->offset + (reinterpret_cast<std::uintptr_t>(address) - block->start);
+}
+
+extern "C" {
+
+void* malloc(std::size_t size) {
+    if (size >= kArenaThreshold) {
+        if (void* block = AllocateLarge(size)) {
+            return block;
+        }
+    }
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    if (bytes >= kArenaThreshold) {
+        if (void* block = AllocateLarge(bytes)) {
+            return block;
+        }
+    }
+    return __libc_calloc(count, size);
+}
+
+void free(void* block) {
+    if (!block) {
+        return;
+    }
+    {
+        std::lock_guard lock(arenaMutex);
+        if (Block* found = FindBlock(block)) {
+            UnmapBlock(found);
+            return;
+        }
+    }
+    __libc_free(block);
+}
+
+// A block stays with whoever allocated it while it fits; an arena block that grows moves.
+void* realloc(void* block, std::size_t size) {
+    const std::size_t length = block ? ArenaLength(block) : 0;
+    if (length == 0) {
+        return block ? __libc_realloc(block, size) : malloc(size);
+    }
+    if (size <= length) {
+        return block;
+    }
+    void* moved = malloc(size);
+    if (moved) {
+        std::memcpy(moved, block, length);
+        free(block);
+    }
+    return moved;
+}
+
+std::size_t malloc_usable_size(void* block) {
+    if (!block) {
+        return 0;
+    }
+    if (const std::size_t length = ArenaLength(block)) {
+        return length;
+    }
+    using UsableSize = std::size_t (*)(void*);
+    static const auto libraryUsableSize =
+        reinterpret_cast<UsableSize>(dlsym(RTLD_NEXT, "malloc_usable_size"));
+    return libraryUsableSize ? libraryUsableSize(block) : 0;
+}
+
+}  // extern "C"
