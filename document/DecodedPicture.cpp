@@ -172,22 +172,19 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
            SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize);
 }
 
-// A private mapping: writes to the bitmap stay the loader's own, and the pages are the ones the
-// decoder filled, populated in one call instead of one fault at a time.
+// A private mapping: writes to the bitmap stay the loader's own. The pages are the ones the
+// decoder filled; they are mapped now, in one call, rather than one fault at a time later.
 BYTE* MapPixels(int descriptor, const DecodedPictureHeader& header, void*& address,
                 std::size_t& length) {
     static const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::uint64_t start = header.pixelOffset & ~(page - 1);
     length = static_cast<std::size_t>(header.pixelOffset - start + header.pixelBytes);
-    address = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor,
+    address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor,
                    static_cast<off_t>(start));
     if (address == MAP_FAILED) {
         return nullptr;
     }
-    if (mprotect(address, length, PROT_READ | PROT_WRITE) != 0) {
-        munmap(address, length);
-        return nullptr;
-    }
+    madvise(address, length, MADV_POPULATE_READ);
     return static_cast<BYTE*>(address) + (header.pixelOffset - start);
 }
 

@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -23,6 +25,12 @@ constexpr std::size_t kArenaThreshold = std::size_t{1} << 20;
 // Large blocks are few (the picture, a decoder's whole-image buffers); past this many the C
 // library takes them.
 constexpr std::size_t kMaxBlocks = 256;
+
+// Filling a block's pages is the largest cost of a large picture after its decode, and faults in
+// one address space are handled in parallel: a helper thread for each slice of this size.
+constexpr std::size_t kPopulateSlice = std::size_t{16} << 20;
+constexpr unsigned kMaxPopulateThreads = 4;
+constexpr std::size_t kHelperStack = std::size_t{64} << 10;
 
 struct Block {
     std::uintptr_t start;
@@ -58,10 +66,8 @@ void* MapBlock(std::size_t size) {
     if (end < nextOffset || ftruncate(arenaFile, static_cast<off_t>(end)) != 0) {
         return nullptr;
     }
-    // Populated at once: FreeImage clears every bitmap it allocates, and one call that fills
-    // the pages costs far less than a fault for each of them.
-    void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                         arenaFile, static_cast<off_t>(nextOffset));
+    void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, arenaFile,
+                         static_cast<off_t>(nextOffset));
     if (address == MAP_FAILED) {
         return nullptr;
     }
@@ -77,9 +83,67 @@ void UnmapBlock(Block* block) {
     *block = blocks[--blockCount];
 }
 
+struct Slice {
+    char* start;
+    std::size_t length;
+};
+
+void* PopulateSlice(void* slice) {
+    const auto* pages = static_cast<const Slice*>(slice);
+    madvise(pages->start, pages->length, MADV_POPULATE_WRITE);
+    return nullptr;
+}
+
+// FreeImage clears every bitmap it allocates: its pages are filled now, a few slices at once,
+// instead of one fault at a time. Where a helper cannot start, this thread fills its slice too.
+void Populate(void* address, std::size_t length) {
+    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    static const auto processors =
+        static_cast<unsigned>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(
+        length / kPopulateSlice, 1, std::min(kMaxPopulateThreads, processors)));
+    const std::size_t sliceLength = (length / threads + page - 1) & ~(page - 1);
+    Slice slices[kMaxPopulateThreads];
+    pthread_t helpers[kMaxPopulateThreads];
+    bool started[kMaxPopulateThreads] = {};
+    pthread_attr_t attributes;
+    const bool haveAttributes = pthread_attr_init(&attributes) == 0;
+    const bool attributesReady =
+        haveAttributes && pthread_attr_setstacksize(&attributes, kHelperStack) == 0;
+    for (unsigned i = 0; i < threads; ++i) {
+        const std::size_t start = std::min(length, i * sliceLength);
+        slices[i] = {static_cast<char*>(address) + start, std::min(sliceLength, length - start)};
+        if (i > 0 && attributesReady) {
+            started[i] = pthread_create(&helpers[i], &attributes, PopulateSlice, &slices[i]) == 0;
+        }
+    }
+    PopulateSlice(&slices[0]);
+    for (unsigned i = 1; i < threads; ++i) {
+        if (started[i]) {
+            pthread_join(helpers[i], nullptr);
+        } else {
+            PopulateSlice(&slices[i]);
+        }
+    }
+    if (haveAttributes) {
+        pthread_attr_destroy(&attributes);
+    }
+}
+
+// The pages are filled outside the lock: the helper threads allocate and free as they start
+// and end.
 void* AllocateLarge(std::size_t size) {
-    std::lock_guard lock(arenaMutex);
-    return MapBlock(size);
+    void* block = nullptr;
+    std::size_t length = 0;
+    {
+        std::lock_guard lock(arenaMutex);
+        block = MapBlock(size);
+        length = block ? blocks[blockCount - 1].length : 0;
+    }
+    if (block) {
+        Populate(block, length);
+    }
+    return block;
 }
 
 // The length of the arena block at `address`, or 0 when the C library owns it.
