@@ -11,9 +11,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cstring>
 #include <functional>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -92,6 +95,50 @@ bool DropFileReadingPrivileges() {
         sets[privilege / 32].inheritable &= ~bit;
     }
     return syscall(SYS_capset, &header, sets) == 0;
+}
+
+// ---- the decoder processes ------------------------------------------------------------
+
+// The decoders this process has started that have not been reaped yet.
+std::vector<pid_t> DecoderChildren() {
+    const std::filesystem::path decoder = std::filesystem::canonical(KORVEL_DECODER);
+    std::vector<pid_t> children;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t child; list >> child;) {
+            const auto exe = std::filesystem::path("/proc") / std::to_string(child) / "exe";
+            if (std::filesystem::read_symlink(exe, ignored) == decoder) {
+                children.push_back(child);
+            }
+        }
+    }
+    return children;
+}
+
+std::vector<pid_t> AwaitDecoderChildren(std::size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<pid_t> children = DecoderChildren();
+    while (children.size() < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        children = DecoderChildren();
+    }
+    return children;
+}
+
+bool HasEnded(pid_t child) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name = line.rfind(')');
+    return name == std::string::npos || line.substr(name + 2, 1) == "Z";
+}
+
+void AwaitEnd(pid_t child) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!HasEnded(child) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 // ---- hand-made files -------------------------------------------------------------------
@@ -211,6 +258,41 @@ TEST_F(LoaderFixture, DecoderThatNeverFinishesIsStoppedAtTheDeadline) {
     EXPECT_EQ(LoadedPictureHandle(LoadPicture(pipe, 0)), nullptr);
     EXPECT_THAT(shown, ElementsAre("The picture took longer than 0.3 s to decode; its decoder "
                                    "was stopped."));
+}
+
+TEST_F(LoaderFixture, DecoderStartedAheadThatDiedBeforeUseIsReplaced) {
+    const std::string path =
+        SavedPicture(MakeRandomPicture(6, 5, 24, 6).get(), FIF_PNG, PathOf("small.png"));
+    ASSERT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
+    const std::vector<pid_t> ahead = AwaitDecoderChildren(1);
+    ASSERT_EQ(ahead.size(), 1u) << "no decoder waits for the next open";
+    ASSERT_EQ(kill(ahead[0], SIGKILL), 0);
+    AwaitEnd(ahead[0]);
+
+    EXPECT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
+    EXPECT_THAT(shown, IsEmpty());
+}
+
+TEST_F(LoaderFixture, CrashedDecoderIsAFailedOpenAndTheNextOpenLoads) {
+    const std::string pipe = PathOf("pipe.png");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string path =
+        SavedPicture(MakeRandomPicture(6, 5, 24, 7).get(), FIF_PNG, PathOf("small.png"));
+    SetDecodeDeadlines({std::chrono::milliseconds(20'000), std::chrono::seconds(10)});
+    // The decoder that waits on the pipe and the one started for the next open both die.
+    std::thread crash([] {
+        for (const pid_t child : AwaitDecoderChildren(2)) {
+            kill(child, SIGSEGV);
+        }
+    });
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(pipe, 0)), nullptr);
+    crash.join();
+    EXPECT_THAT(shown, ElementsAre("The picture decoder crashed on this file (SIGSEGV, "
+                                   "Segmentation fault)."));
+
+    shown.clear();
+    EXPECT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
+    EXPECT_THAT(shown, IsEmpty());
 }
 
 TEST_F(LoaderFixture, BudgetIsTheProfilesToSet) {
