@@ -36,6 +36,7 @@ struct Block {
     std::uintptr_t start;
     std::size_t length;
     std::uint64_t offset;
+    bool kept;
 };
 
 // FreeImage's readers may allocate on threads of their own.
@@ -71,7 +72,7 @@ void* MapBlock(std::size_t size) {
     if (address == MAP_FAILED) {
         return nullptr;
     }
-    blocks[blockCount++] = {reinterpret_cast<std::uintptr_t>(address), length, nextOffset};
+    blocks[blockCount++] = {reinterpret_cast<std::uintptr_t>(address), length, nextOffset, false};
     nextOffset = end;
     return address;
 }
@@ -174,6 +175,13 @@ std::optional<std::uint64_t> AnswerFileOffsetOf(const void* address) {
     return block->offset + (reinterpret_cast<std::uintptr_t>(address) - block->start);
 }
 
+void KeepInAnswerFile(const void* address) {
+    std::lock_guard lock(arenaMutex);
+    if (Block* block = FindBlock(address)) {
+        block->kept = true;
+    }
+}
+
 extern "C" {
 
 void* malloc(std::size_t size) {
@@ -206,7 +214,9 @@ void free(void* block) {
     {
         std::lock_guard lock(arenaMutex);
         if (Block* found = FindBlock(block)) {
-            UnmapBlock(found);
+            if (!found->kept) {
+                UnmapBlock(found);
+            }
             return;
         }
     }

@@ -19,3 +19,6 @@ void* AllocateInAnswerFile(std::size_t size);
 
 // The file offset of `address` when it lies inside a live block of the arena.
 std::optional<std::uint64_t> AnswerFileOffsetOf(const void* address);
+
+// From now on free leaves the arena block that holds `address` in the file: it is the answer.
+void KeepInAnswerFile(const void* address);

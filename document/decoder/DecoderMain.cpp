@@ -98,15 +98,17 @@ bool HeaderFitsBudget(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
     return false;
 }
 
-// The picture is never unloaded: its pixels are the answer. FreeImage's bitmap block is large
-// enough to be in the answer file already, unless the picture is small; then it is copied in.
+// FreeImage's bitmap block is large enough to be in the answer file already, unless the picture
+// is small; then its pixels are copied in.
 bool FinishPicture(FIBITMAP* picture) {
     const BYTE* bits = FreeImage_GetBits(picture);
     if (!bits) {
         return false;
     }
     std::optional<std::uint64_t> offset = AnswerFileOffsetOf(bits);
-    if (!offset) {
+    if (offset) {
+        KeepInAnswerFile(bits);
+    } else {
         const std::size_t bytes =
             std::size_t{FreeImage_GetPitch(picture)} * FreeImage_GetHeight(picture);
         void* copy = AllocateInAnswerFile(bytes);
@@ -138,6 +140,9 @@ int Decode(const DecodeRequest& request) {
     const bool written = request.budget.Admits(width, height, bpp)
                              ? FinishPicture(picture)
                              : answer->FinishTooLarge(width, height, bpp);
+    // The C library checks the heap blocks it frees: a decode that overran its buffers ends
+    // here, as a crash, and not as a picture.
+    FreeImage_Unload(picture);
     return written ? kDecoderAnswered : kDecoderCannotAnswer;
 }
 
@@ -163,6 +168,5 @@ int main() {
     answer = &writer;
     StartAnswerArena(kAnswerDescriptor, kAnswerAreaBytes);
     FreeImage_SetOutputMessage(RecordMessage);
-    // Nothing is left to tidy: the answer is in the file, and the loader waits for this end.
-    _exit(Decode(*request));
+    return Decode(*request);
 }

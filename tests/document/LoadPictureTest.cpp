@@ -280,8 +280,10 @@ TEST_F(LoaderFixture, CrashedDecoderIsAFailedOpenAndTheNextOpenLoads) {
         SavedPicture(MakeRandomPicture(6, 5, 24, 7).get(), FIF_PNG, PathOf("small.png"));
     SetDecodeDeadlines({std::chrono::milliseconds(20'000), std::chrono::seconds(10)});
     // The decoder that waits on the pipe and the one started for the next open both die.
-    std::thread crash([] {
-        for (const pid_t child : AwaitDecoderChildren(2)) {
+    std::vector<pid_t> crashed;
+    std::thread crash([&crashed] {
+        crashed = AwaitDecoderChildren(2);
+        for (const pid_t child : crashed) {
             kill(child, SIGSEGV);
         }
     });
@@ -289,6 +291,9 @@ TEST_F(LoaderFixture, CrashedDecoderIsAFailedOpenAndTheNextOpenLoads) {
     crash.join();
     EXPECT_THAT(shown, ElementsAre("The picture decoder crashed on this file (SIGSEGV, "
                                    "Segmentation fault)."));
+    for (const pid_t child : crashed) {
+        AwaitEnd(child);
+    }
 
     shown.clear();
     EXPECT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
