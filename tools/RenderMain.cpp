@@ -97,6 +97,6 @@ int main(int argc, char** argv) {
         status = Render(picture, options);
     }
     ProcessPendingMessages();
-    FreeImage_Unload(picture);
+    ReleaseLoadedPicture(picture);
     return status;
 }
