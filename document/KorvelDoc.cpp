@@ -48,9 +48,7 @@ void EnableRescaleMode(CFrameWnd* frame, bool enable) {
 CKorvelDoc::~CKorvelDoc() {
     // Normally closed before; the windows may be gone, so only the worker and the picture.
     StopDisplayThread();
-    if (m_pPicture) {
-        FreeImage_Unload(m_pPicture);
-    }
+    ReleaseLoadedPicture(m_pPicture);
 }
 
 void CKorvelDoc::SetMessageText(const std::string& text) {
@@ -106,7 +104,7 @@ void CKorvelDoc::ShowNoPicture() {
 }
 
 void CKorvelDoc::UnloadPicture() {
-    FreeImage_Unload(m_pPicture);
+    ReleaseLoadedPicture(m_pPicture);
     m_pPicture = nullptr;
     if (CPictureView* view = PictureViewOf(m_pMainFrame)) {
         view->ResetScrollSizes();
@@ -119,7 +117,7 @@ void CKorvelDoc::ClosePicture() {
         return;
     }
     StopDisplayThread();
-    FreeImage_Unload(m_pPicture);
+    ReleaseLoadedPicture(m_pPicture);
     m_pPicture = nullptr;
     if (m_bRecentFile) {
         m_bRecentFile = FALSE;

@@ -43,3 +43,8 @@ void ReleaseLoadedPicture(FIBITMAP* picture) {
         munmap(mapping.address, mapping.length);
     }
 }
+
+std::size_t CountPixelMappings() {
+    std::lock_guard lock(mappingsMutex);
+    return mappings.size();
+}

@@ -9,3 +9,6 @@
 // From now on ReleaseLoadedPicture(picture) unmaps [address, address + length) after it has
 // unloaded the picture.
 void KeepPixelMapping(FIBITMAP* picture, void* address, std::size_t length);
+
+// How many loaded pictures still hold a mapping: what a leak check counts.
+std::size_t CountPixelMappings();
