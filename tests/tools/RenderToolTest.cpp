@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,9 +43,12 @@ std::string Quoted(const std::string& text) {
 class RenderToolTest : public testing::Test {
   protected:
     void SetUp() override {
+        // A parameterised test's name holds a slash, which would make the folder a nest
+        // that TearDown only half removes.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         m_folder = fs::temp_directory_path() /
-                   ("korvel-render-test-" + std::to_string(::getpid()) + "-" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
+                   ("korvel-render-test-" + std::to_string(::getpid()) + "-" + name);
         fs::create_directories(m_folder);
     }
     void TearDown() override { fs::remove_all(m_folder); }
