@@ -90,7 +90,7 @@ void LoadOverhead(benchmark::State& state, FREE_IMAGE_FORMAT format) {
         if (!direct || !loaded) {
             state.SkipWithError("a load failed");
         }
-        FreeImage_Unload(loaded);
+        ReleaseLoadedPicture(loaded);
         inProcess += middle - start;
         throughChild += end - resumed;
         state.SetIterationTime(std::chrono::duration<double>(end - resumed).count());

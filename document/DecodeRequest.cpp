@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kArgumentCount = 7;
+constexpr int kFieldCount = 6;
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -16,27 +16,36 @@ bool ParseNumber(std::string_view text, Number& value) {
 
 }  // namespace
 
-std::vector<std::string> DecodeRequest::ToArguments() const {
-    return {std::to_string(flags),
-            std::to_string(budget.maxPixelBytes),
-            std::to_string(budget.maxPixels),
-            std::to_string(addressSpaceBytes),
-            std::to_string(processorSeconds),
-            path};
+std::string DecodeRequest::ToMessage() const {
+    std::string message;
+    for (const std::string& field :
+         {std::to_string(flags), std::to_string(budget.maxPixelBytes),
+          std::to_string(budget.maxPixels), std::to_string(addressSpaceBytes),
+          std::to_string(processorSeconds), path}) {
+        message += field;
+        message += '\0';
+    }
+    return message;
 }
 
-std::optional<DecodeRequest> DecodeRequest::FromArguments(int argc, const char* const* argv) {
-    if (argc != kArgumentCount) {
-        return std::nullopt;
+std::optional<DecodeRequest> DecodeRequest::FromMessage(std::string_view message) {
+    std::string_view fields[kFieldCount];
+    for (std::string_view& field : fields) {
+        const std::size_t end = message.find('\0');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        field = message.substr(0, end);
+        message.remove_prefix(end + 1);
     }
     DecodeRequest request;
-    if (!ParseNumber(argv[1], request.flags) ||
-        !ParseNumber(argv[2], request.budget.maxPixelBytes) ||
-        !ParseNumber(argv[3], request.budget.maxPixels) ||
-        !ParseNumber(argv[4], request.addressSpaceBytes) ||
-        !ParseNumber(argv[5], request.processorSeconds)) {
+    if (!message.empty() || !ParseNumber(fields[0], request.flags) ||
+        !ParseNumber(fields[1], request.budget.maxPixelBytes) ||
+        !ParseNumber(fields[2], request.budget.maxPixels) ||
+        !ParseNumber(fields[3], request.addressSpaceBytes) ||
+        !ParseNumber(fields[4], request.processorSeconds)) {
         return std::nullopt;
     }
-    request.path = argv[6];
+    request.path = fields[5];
     return request;
 }

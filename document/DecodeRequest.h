@@ -1,4 +1,4 @@
-// What the loader asks of the decoder process, carried on its command line.
+// What the loader asks of the decoder process, sent once the decoder has started.
 #pragma once
 
 #include "document/PictureBudget.h"
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 struct DecodeRequest {
     std::string path;
@@ -15,16 +15,22 @@ struct DecodeRequest {
     std::uint64_t addressSpaceBytes = 0;
     std::uint64_t processorSeconds = 0;
 
-    // The path comes last and is never parsed as an option, whatever it starts with.
-    std::vector<std::string> ToArguments() const;
-    static std::optional<DecodeRequest> FromArguments(int argc, const char* const* argv);
+    // Each field ends with a zero byte; the path comes last and may hold any other byte.
+    std::string ToMessage() const;
+    static std::optional<DecodeRequest> FromMessage(std::string_view message);
 };
 
-// The descriptor on which the decoder finds the memory file for its answer.
+// The descriptors on which the decoder finds the memory file for its answer, and the socket on
+// which the request comes, followed by the end of the stream.
 constexpr int kAnswerDescriptor = 3;
+constexpr int kRequestDescriptor = 4;
+
+// No request, not even a path, is longer.
+constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 
 // Exit statuses of the decoder. The answer itself says whether the picture loaded.
 constexpr int kDecoderAnswered = 0;
+constexpr int kDecoderNotNeeded = 1;  // the request stream ended before any request
 constexpr int kDecoderBadRequest = 2;
 constexpr int kDecoderCannotAnswer = 3;
 constexpr int kDecoderOutOfMemory = 4;

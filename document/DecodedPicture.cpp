@@ -1,5 +1,9 @@
 #include "document/DecodedPicture.h"
 
+#include "document/PixelMappings.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,14 +18,30 @@ static_assert(sizeof(DecodedPictureHeader) == 112, "the layout is part of the ve
 
 namespace {
 
-// Sections start on page boundaries so that the loader's copy moves whole pages.
+// The palette starts on a page of its own, the pixels a writer appends too.
 constexpr std::uint64_t kSectionAlignment = 4096;
 constexpr std::uint32_t kMaxTransparencyEntries = 256;
+constexpr std::uint32_t kMaxPaletteEntries = 256;
 constexpr std::uint64_t kMaxMessageBytes =
     kMaxDecoderMessages * (sizeof(DecoderMessageHead) + kMaxDecoderMessageLength);
 
-std::uint64_t AlignUp(std::uint64_t offset) {
+constexpr std::uint64_t AlignUp(std::uint64_t offset) {
     return (offset + kSectionAlignment - 1) & ~(kSectionAlignment - 1);
+}
+
+static_assert(AlignUp(sizeof(DecodedPictureHeader) + kMaxMessageBytes) +
+                      kMaxPaletteEntries * sizeof(RGBQUAD) + kMaxTransparencyEntries <=
+                  kAnswerAreaBytes,
+              "the answer area holds the largest header, messages, palette and table");
+
+// After these, nobody can change the pixels under the loader's mapping, nor shrink the file
+// under it (which would make reading the mapping fault).
+constexpr int kAnswerSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+
+bool SealAgainstChange(int descriptor) {
+    fcntl(descriptor, F_ADD_SEALS, kAnswerSeals);
+    const int seals = fcntl(descriptor, F_GET_SEALS);
+    return seals >= 0 && (seals & kAnswerSeals) == kAnswerSeals;
 }
 
 bool WriteExactly(int descriptor, const void* data, std::uint64_t size, std::uint64_t offset) {
@@ -138,6 +158,7 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
     }
     const bool palette = HasPalette(header.imageType, header.bpp);
     if (header.pitch != DecodedPitch(header.width, header.bpp) ||
+        header.pixelOffset % kPixelAlignment != 0 ||
         header.pixelBytes != DecodedPixelBytes(header.width, header.height, header.bpp) ||
         header.paletteEntries != (palette ? 1u << header.bpp : 0u) ||
         header.transparencyCount > (palette ? kMaxTransparencyEntries : 0u) ||
@@ -151,17 +172,41 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
            SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize);
 }
 
+// A private mapping: writes to the bitmap stay the loader's own. The pages are the ones the
+// decoder filled; they are mapped now, in one call, rather than one fault at a time later.
+BYTE* MapPixels(int descriptor, const DecodedPictureHeader& header, void*& address,
+                std::size_t& length) {
+    static const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = header.pixelOffset & ~(page - 1);
+    length = static_cast<std::size_t>(header.pixelOffset - start + header.pixelBytes);
+    address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor,
+                   static_cast<off_t>(start));
+    if (address == MAP_FAILED) {
+        return nullptr;
+    }
+    madvise(address, length, MADV_POPULATE_READ);
+    return static_cast<BYTE*>(address) + (header.pixelOffset - start);
+}
+
 // Every property that the scalers, Save As and FreeImage_GetColorType read.
 AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
-                            DecodedBitmap& picture) {
-    picture.reset(FreeImage_AllocateT(static_cast<FREE_IMAGE_TYPE>(header.imageType),
-                                      static_cast<int>(header.width),
-                                      static_cast<int>(header.height), static_cast<int>(header.bpp),
-                                      header.redMask, header.greenMask, header.blueMask));
-    if (!picture) {
+                            LoadedPictureHandle& picture) {
+    void* mapping = nullptr;
+    std::size_t mappingLength = 0;
+    BYTE* bits = MapPixels(descriptor, header, mapping, mappingLength);
+    if (!bits) {
         return AnswerStatus::kNoMemory;
     }
-    FIBITMAP* dib = picture.get();
+    FIBITMAP* dib = FreeImage_ConvertFromRawBitsEx(
+        FALSE, bits, static_cast<FREE_IMAGE_TYPE>(header.imageType), static_cast<int>(header.width),
+        static_cast<int>(header.height), static_cast<int>(header.pitch), header.bpp, header.redMask,
+        header.greenMask, header.blueMask, FALSE);
+    if (!dib) {
+        munmap(mapping, mappingLength);
+        return AnswerStatus::kNoMemory;
+    }
+    KeepPixelMapping(dib, mapping, mappingLength);
+    picture.reset(dib);
     if (FreeImage_GetPitch(dib) != header.pitch ||
         FreeImage_GetColorsUsed(dib) != header.paletteEntries) {
         picture.reset();
@@ -171,8 +216,7 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
     const bool read =
         ReadExactly(descriptor, FreeImage_GetPalette(dib), header.paletteEntries * sizeof(RGBQUAD),
                     header.paletteOffset) &&
-        ReadExactly(descriptor, table, header.transparencyCount, header.transparencyOffset) &&
-        ReadExactly(descriptor, FreeImage_GetBits(dib), header.pixelBytes, header.pixelOffset);
+        ReadExactly(descriptor, table, header.transparencyCount, header.transparencyOffset);
     if (!read) {
         picture.reset();
         return AnswerStatus::kMalformed;
@@ -234,7 +278,8 @@ bool DecodedPictureWriter::FinishTooLarge(std::uint32_t width, std::uint32_t hei
     return WriteHeader();
 }
 
-bool DecodedPictureWriter::FinishPicture(FIBITMAP* picture) {
+bool DecodedPictureWriter::FinishPicture(FIBITMAP* picture,
+                                         std::optional<std::uint64_t> pixelOffset) {
     DecodedPictureHeader& h = m_header;
     h.imageType = FreeImage_GetImageType(picture);
     h.width = FreeImage_GetWidth(picture);
@@ -253,14 +298,20 @@ bool DecodedPictureWriter::FinishPicture(FIBITMAP* picture) {
     h.iccFlags = FreeImage_GetICCProfile(picture)->flags & FIICC_COLOR_IS_CMYK;
     h.paletteOffset = AlignUp(std::uint64_t{h.headerSize} + h.messageBytes);
     h.transparencyOffset = h.paletteOffset + h.paletteEntries * sizeof(RGBQUAD);
-    h.pixelOffset = AlignUp(h.transparencyOffset + h.transparencyCount);
     h.pixelBytes = std::uint64_t{h.pitch} * h.height;
-    const bool written =
-        WriteExactly(m_descriptor, FreeImage_GetPalette(picture),
-                     h.paletteEntries * sizeof(RGBQUAD), h.paletteOffset) &&
-        WriteExactly(m_descriptor, FreeImage_GetTransparencyTable(picture), h.transparencyCount,
-                     h.transparencyOffset) &&
-        WriteExactly(m_descriptor, FreeImage_GetBits(picture), h.pixelBytes, h.pixelOffset);
+    struct stat file {};
+    if (!pixelOffset && fstat(m_descriptor, &file) != 0) {
+        return false;
+    }
+    h.pixelOffset = pixelOffset ? *pixelOffset
+                                : AlignUp(std::max(static_cast<std::uint64_t>(file.st_size),
+                                                   h.transparencyOffset + h.transparencyCount));
+    const bool written = WriteExactly(m_descriptor, FreeImage_GetPalette(picture),
+                                      h.paletteEntries * sizeof(RGBQUAD), h.paletteOffset) &&
+                         WriteExactly(m_descriptor, FreeImage_GetTransparencyTable(picture),
+                                      h.transparencyCount, h.transparencyOffset) &&
+                         (pixelOffset || WriteExactly(m_descriptor, FreeImage_GetBits(picture),
+                                                      h.pixelBytes, h.pixelOffset));
     h.outcome = static_cast<std::uint32_t>(DecodeOutcome::kPicture);
     return written && WriteHeader();
 }
@@ -269,7 +320,8 @@ DecodedAnswer ReadDecodedPicture(int descriptor, const PictureBudget& budget) {
     DecodedAnswer answer;
     struct stat file;
     DecodedPictureHeader header;
-    if (fstat(descriptor, &file) != 0 || file.st_size < static_cast<off_t>(sizeof header) ||
+    if (!SealAgainstChange(descriptor) || fstat(descriptor, &file) != 0 ||
+        file.st_size < static_cast<off_t>(sizeof header) ||
         !ReadExactly(descriptor, &header, sizeof header, 0) ||
         header.magic != kDecodedPictureMagic || header.version != kDecodedPictureVersion ||
         header.headerSize != sizeof header) {

@@ -2,28 +2,39 @@
 // decoder has ended.
 //
 // Layout: a fixed header at offset 0, FreeImage's messages right after it (appended while the
-// decoder runs, so that they survive a crash), then the palette, the transparency table and the
-// pixel rows at the offsets the header gives. The header is rewritten after every message and
-// last of all when the outcome is known; until then the outcome stays kIncomplete.
+// decoder runs, so that they survive a crash), then the palette and the transparency table, all
+// within the first kAnswerAreaBytes. The pixel rows lie at the offset the header gives: where
+// the decoder's allocator put FreeImage's own bitmap, past the answer area. The header is
+// rewritten after every message and last of all when the outcome is known; until then the
+// outcome stays kIncomplete.
 //
-// The reader trusts nothing: the decoder runs on hostile input and may have been subverted.
+// The reader trusts nothing: the decoder runs on hostile input and may have been subverted. It
+// seals the file against change before it looks at it, and maps the pixels instead of copying.
 #pragma once
 
+#include "document/LoadPicture.h"
 #include "document/PictureBudget.h"
 
 #include <FreeImage.h>
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 constexpr std::uint32_t kDecodedPictureMagic = 0x4144564B;  // "KVDA" in the file
-constexpr std::uint32_t kDecodedPictureVersion = 1;
+constexpr std::uint32_t kDecodedPictureVersion = 2;
 
 // A flood of messages would become a flood of message boxes.
 constexpr std::uint32_t kMaxDecoderMessages = 16;
 constexpr std::uint32_t kMaxDecoderMessageLength = 4096;
+
+// The header, the messages, the palette and the transparency table fit in here; the decoder's
+// allocator hands out what follows.
+constexpr std::uint64_t kAnswerAreaBytes = 128 * 1024;
+
+// FreeImage starts its pixel rows on 16-byte boundaries, and the scalers read words from them.
+constexpr std::uint64_t kPixelAlignment = 16;
 
 enum class DecodeOutcome : std::uint32_t {
     kIncomplete = 0,
@@ -71,11 +82,6 @@ struct DecoderMessage {
     bool operator==(const DecoderMessage&) const = default;
 };
 
-struct BitmapUnloader {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using DecodedBitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
-
 // Written by the decoder, in this order: Begin, any number of AddMessage, one Finish….
 // Every call reports whether the memory file took the write.
 class DecodedPictureWriter {
@@ -86,7 +92,9 @@ class DecodedPictureWriter {
     bool AddMessage(FREE_IMAGE_FORMAT format, const char* text);
     bool FinishNotLoaded();
     bool FinishTooLarge(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
-    bool FinishPicture(FIBITMAP* picture);
+    // `pixelOffset` says where the file already holds the picture's pixel rows; without it they
+    // are written after everything else in the file.
+    bool FinishPicture(FIBITMAP* picture, std::optional<std::uint64_t> pixelOffset = {});
 
   private:
     bool WriteHeader();
@@ -101,7 +109,7 @@ enum class AnswerStatus {
     kPicture,
     kNotLoaded,
     kTooLarge,  // width, height and bpp say how large
-    kNoMemory,  // well formed, but the loader could not allocate the bitmap
+    kNoMemory,  // well formed, but the loader could not map the pixels or allocate the bitmap
 };
 
 struct DecodedAnswer {
@@ -110,9 +118,11 @@ struct DecodedAnswer {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t bpp = 0;
-    DecodedBitmap picture;
+    LoadedPictureHandle picture;
 };
 
-// Reads the answer in `descriptor` and, for a picture within the budget, rebuilds it as a
-// bitmap of its own. Reads with pread only, so a file that changes size cannot fault the caller.
+// Seals the answer in `descriptor` against writes and changes of size, reads it and, for a
+// picture within the budget, makes a bitmap over a private mapping of its pixel rows. Call it
+// once nobody else may still write the file: the seal fails while a shared writable mapping of
+// it exists anywhere, and the answer then counts as malformed. The file must allow sealing.
 DecodedAnswer ReadDecodedPicture(int descriptor, const PictureBudget& budget);

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +18,22 @@ extern char** environ;
 
 namespace {
 
+// The descriptors the child is given are moved above the numbers it gets them as, so that no
+// duplication in the spawn overwrites a descriptor another one still has to be made from.
+constexpr int kFirstFreeDescriptor = kRequestDescriptor + 1;
+
+int AboveChildDescriptors(int descriptor) {
+    if (descriptor < 0 || descriptor >= kFirstFreeDescriptor) {
+        return descriptor;
+    }
+    const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
+    close(descriptor);
+    return moved;
+}
+
 class SpawnSettings {
   public:
-    explicit SpawnSettings(int answerDescriptor) {
+    SpawnSettings(int answerDescriptor, int requestDescriptor) {
         posix_spawn_file_actions_init(&m_actions);
         posix_spawnattr_init(&m_attributes);
         m_ready =
@@ -29,7 +44,9 @@ class SpawnSettings {
             posix_spawn_file_actions_adddup2(&m_actions, STDERR_FILENO, STDERR_FILENO) == 0 &&
             posix_spawn_file_actions_adddup2(&m_actions, answerDescriptor, kAnswerDescriptor) ==
                 0 &&
-            posix_spawn_file_actions_addclosefrom_np(&m_actions, kAnswerDescriptor + 1) == 0 &&
+            posix_spawn_file_actions_adddup2(&m_actions, requestDescriptor, kRequestDescriptor) ==
+                0 &&
+            posix_spawn_file_actions_addclosefrom_np(&m_actions, kFirstFreeDescriptor) == 0 &&
             SetAttributes();
     }
     ~SpawnSettings() {
@@ -101,30 +118,86 @@ int Reap(pid_t child) {
 
 }  // namespace
 
-DecoderExit RunDecoder(const std::string& program, const std::vector<std::string>& arguments,
-                       int answerDescriptor, std::chrono::milliseconds deadline) {
-    SpawnSettings settings(answerDescriptor);
+DecoderProcess::DecoderProcess(const std::string& program) : m_program(program), m_owner(getpid()) {
+    int sockets[2];
+    m_answer =
+        AboveChildDescriptors(memfd_create("korvel-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (m_answer < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+        m_startError = errno;
+        return;
+    }
+    m_request = AboveChildDescriptors(sockets[0]);
+    const int childEnd = AboveChildDescriptors(sockets[1]);
+    if (m_request < 0 || childEnd < 0) {
+        m_startError = errno;
+        if (childEnd >= 0) {
+            close(childEnd);
+        }
+        return;
+    }
+    SpawnSettings settings(m_answer, childEnd);
     if (!settings.Ready()) {
-        return {DecoderExit::Kind::kNotStarted, errno};
+        m_startError = errno;
+        close(childEnd);
+        return;
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    m_startError = posix_spawn(&m_child, program.c_str(), settings.Actions(), settings.Attributes(),
+                               argv, environ);
+    close(childEnd);
+    if (m_startError != 0) {
+        m_child = 0;
     }
-    argv.push_back(nullptr);
+}
 
-    pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), settings.Actions(),
-                                  settings.Attributes(), argv.data(), environ);
-    if (error != 0) {
-        return {DecoderExit::Kind::kNotStarted, error};
+DecoderProcess::~DecoderProcess() {
+    if (m_request >= 0) {
+        close(m_request);
     }
-    const bool ended = WaitForEnd(child, deadline);
+    if (m_answer >= 0) {
+        close(m_answer);
+    }
+    if (m_child > 0 && !m_reaped && Ours()) {
+        kill(-m_child, SIGKILL);
+        Reap(m_child);
+    }
+}
+
+bool DecoderProcess::Ours() const {
+    return getpid() == m_owner;
+}
+
+bool DecoderProcess::Send(const std::string& request) {
+    if (m_child <= 0 || m_request < 0) {
+        return false;
+    }
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        const ssize_t wrote =
+            send(m_request, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            break;
+        }
+        sent += static_cast<std::size_t>(wrote);
+    }
+    close(m_request);
+    m_request = -1;
+    return sent == request.size();
+}
+
+DecoderExit DecoderProcess::Wait(std::chrono::milliseconds deadline) {
+    if (m_child <= 0) {
+        return {DecoderExit::Kind::kNotStarted, m_startError};
+    }
+    const bool ended = WaitForEnd(m_child, deadline);
     // While the child is unreaped its pid cannot be reused, so the group kill reaches only
     // what the child left behind, or the child itself when it overran.
-    kill(-child, SIGKILL);
-    const int status = Reap(child);
+    kill(-m_child, SIGKILL);
+    const int status = Reap(m_child);
+    m_reaped = true;
     if (!ended) {
         return {DecoderExit::Kind::kTimedOut, 0};
     }

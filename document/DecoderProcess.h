@@ -1,10 +1,11 @@
-// Runs the decoder program as a child process that inherits only the descriptors it is given,
-// and waits for it no longer than a wall-clock deadline.
+// A decoder child process, started before its request is known so that an open does not wait
+// for the program's start, and used for one request only.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 struct DecoderExit {
     enum class Kind {
@@ -18,8 +19,41 @@ struct DecoderExit {
 };
 
 // The child gets /dev/null as standard input and output, our standard error (FreeImage's
-// libraries print warnings there), `answerDescriptor` as kAnswerDescriptor, and nothing else. It
-// runs in a process group of its own, so that the kill at the deadline, and the sweep after it
-// ends, also reach anything it may have started.
-DecoderExit RunDecoder(const std::string& program, const std::vector<std::string>& arguments,
-                       int answerDescriptor, std::chrono::milliseconds deadline);
+// libraries print warnings there), a fresh memory file for its answer as kAnswerDescriptor, its
+// end of the request socket as kRequestDescriptor, and nothing else. It runs in a process group
+// of its own, so that the kill at the deadline, and the sweep after it ends, also reach anything
+// it may have started. Until it has a request it only waits; it sets its own limits when one
+// comes.
+class DecoderProcess {
+  public:
+    explicit DecoderProcess(const std::string& program);
+    // A decoder that was never sent a request ends on the closed socket; it is killed and
+    // reaped all the same.
+    ~DecoderProcess();
+    DecoderProcess(const DecoderProcess&) = delete;
+    DecoderProcess& operator=(const DecoderProcess&) = delete;
+
+    // The errno of a failed start, 0 once the program runs.
+    int StartError() const { return m_startError; }
+    const std::string& Program() const { return m_program; }
+    // False after a fork: the process is the parent's child, not this process's.
+    bool Ours() const;
+
+    // Sends the request and ends the stream. False when the decoder is gone or was never
+    // started; a decoder that got its request may still end in any way.
+    bool Send(const std::string& request);
+    // Waits until the decoder has ended or `deadline` has passed, then kills its process group
+    // and reaps it. Call once, after Send.
+    DecoderExit Wait(std::chrono::milliseconds deadline);
+    // The answer file, which only this process holds once Wait has returned.
+    int AnswerFile() const { return m_answer; }
+
+  private:
+    std::string m_program;
+    pid_t m_owner;
+    pid_t m_child = 0;
+    int m_startError = 0;
+    int m_answer = -1;
+    int m_request = -1;
+    bool m_reaped = false;
+};

@@ -7,7 +7,6 @@
 #include "platform/thread/MessageBox.h"
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -30,6 +30,40 @@ std::mutex settingsMutex;
 PictureBudget currentBudget;
 DecodeDeadlines currentDeadlines;
 std::string decoderOverride;
+
+// The decoder for the next open, started while the last one decoded. Every file still gets a
+// process of its own that has seen no other file.
+std::mutex spareMutex;
+std::unique_ptr<DecoderProcess> spareDecoder;
+
+std::unique_ptr<DecoderProcess> TakeSpareDecoder() {
+    std::lock_guard lock(spareMutex);
+    return std::move(spareDecoder);
+}
+
+void StartSpareDecoder(const std::string& program) {
+    auto started = std::make_unique<DecoderProcess>(program);
+    if (started->StartError() != 0) {
+        return;
+    }
+    std::lock_guard lock(spareMutex);
+    if (!spareDecoder) {
+        spareDecoder = std::move(started);
+    }
+}
+
+// A spare that died before it was used, or that runs another program than the one now set, is
+// replaced by a fresh start.
+std::unique_ptr<DecoderProcess> DecoderWithRequest(const std::string& program,
+                                                   const std::string& request) {
+    std::unique_ptr<DecoderProcess> spare = TakeSpareDecoder();
+    if (spare && spare->Program() == program && spare->Ours() && spare->Send(request)) {
+        return spare;
+    }
+    auto fresh = std::make_unique<DecoderProcess>(program);
+    fresh->Send(request);
+    return fresh;
+}
 
 std::uint64_t AddressSpaceFor(const PictureBudget& budget) {
     const std::uint64_t ceiling = (UINT64_MAX - kDecoderHeadroomBytes) / kWorkingCopies;
@@ -153,7 +187,7 @@ std::string GetDecoderPath() {
 FIBITMAP* LoadPicture(const std::string& path, int flags) {
     const PictureBudget budget = GetPictureBudget();
     const DecodeDeadlines deadlines = GetDecodeDeadlines();
-    const std::string decoder = GetDecoderPath();
+    const std::string program = GetDecoderPath();
     DecodeRequest request;
     request.path = path;
     request.flags = flags;
@@ -161,17 +195,17 @@ FIBITMAP* LoadPicture(const std::string& path, int flags) {
     request.addressSpaceBytes = AddressSpaceFor(budget);
     request.processorSeconds = static_cast<std::uint64_t>(deadlines.processorTime.count());
 
-    const int answerFile = memfd_create("korvel-answer", MFD_CLOEXEC);
-    if (answerFile < 0) {
-        AfxMessageBox(
-            FailureText({DecoderExit::Kind::kNotStarted, errno}, request, deadlines, decoder),
-            MB_OK);
+    std::unique_ptr<DecoderProcess> decoder = DecoderWithRequest(program, request.ToMessage());
+    if (decoder->StartError() != 0) {
+        AfxMessageBox(FailureText({DecoderExit::Kind::kNotStarted, decoder->StartError()}, request,
+                                  deadlines, program),
+                      MB_OK);
         return nullptr;
     }
-    const DecoderExit exit =
-        RunDecoder(decoder, request.ToArguments(), answerFile, deadlines.wallClock);
-    DecodedAnswer answer = ReadDecodedPicture(answerFile, budget);
-    close(answerFile);
+    StartSpareDecoder(program);
+    const DecoderExit exit = decoder->Wait(deadlines.wallClock);
+    DecodedAnswer answer = ReadDecodedPicture(decoder->AnswerFile(), budget);
+    decoder.reset();
 
     for (const DecoderMessage& message : answer.messages) {
         ShowFreeImageMessage(message.format, message.text.c_str());
@@ -193,6 +227,6 @@ FIBITMAP* LoadPicture(const std::string& path, int flags) {
                 break;
         }
     }
-    AfxMessageBox(FailureText(exit, request, deadlines, decoder), MB_OK);
+    AfxMessageBox(FailureText(exit, request, deadlines, program), MB_OK);
     return nullptr;
 }

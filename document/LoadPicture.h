@@ -12,11 +12,23 @@
 #include <FreeImage.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 // Recognises the format by content, then by extension, and loads it with FreeImage_Load(format,
-// path, flags). Null when the file cannot be loaded; the caller owns the bitmap (FreeImage_Unload).
+// path, flags). Null when the file cannot be loaded; the caller owns the bitmap and gives it back
+// with ReleaseLoadedPicture.
 FIBITMAP* LoadPicture(const std::string& path, int flags);
+
+// Unloads a picture that LoadPicture returned. Its pixels are a mapping of the decoder's answer,
+// not FreeImage's memory: FreeImage_Unload alone would leave that mapping behind. Null is
+// ignored; any other bitmap is simply unloaded.
+void ReleaseLoadedPicture(FIBITMAP* picture);
+
+struct LoadedPictureReleaser {
+    void operator()(FIBITMAP* picture) const { ReleaseLoadedPicture(picture); }
+};
+using LoadedPictureHandle = std::unique_ptr<FIBITMAP, LoadedPictureReleaser>;
 
 // The profile's limits for the pictures that LoadPicture accepts.
 void SetPictureBudget(const PictureBudget& budget);

@@ -29,8 +29,8 @@ korvel_install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# korvel_build <build dir> [cmake options...]
-korvel_build() {
+# korvel_configure <build dir> [cmake options...]
+korvel_configure() {
     local dir=$1
     shift
     local generator=()
@@ -40,5 +40,10 @@ korvel_build() {
     else
         cmake -S "$KORVEL_ROOT" -B "$dir" "$@" >/dev/null
     fi
-    cmake --build "$dir" -j "$KORVEL_JOBS"
+}
+
+# korvel_build <build dir> [cmake options...]: configures and builds everything.
+korvel_build() {
+    korvel_configure "$@"
+    cmake --build "$1" -j "$KORVEL_JOBS"
 }

@@ -1,16 +1,20 @@
 // korvel-decode: loads one picture file for the viewer, in a process of its own, and hands it
 // back through the memory file on kAnswerDescriptor (see DecodedPicture.h).
 //
-// It limits itself before it touches the file: whatever a hostile file makes FreeImage do, it
-// does within this process's address space and processor time.
+// The loader starts it ahead of time; it waits for its request on kRequestDescriptor, then
+// limits itself before it touches the file: whatever a hostile file makes FreeImage do, it does
+// within this process's address space and processor time.
 #include "document/DecodeRequest.h"
 #include "document/DecodedPicture.h"
+#include "document/decoder/AnswerArena.h"
 
 #include <FreeImage.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -39,6 +43,27 @@ bool LimitThisProcess(const DecodeRequest& request) {
     return SetLimit(RLIMIT_AS, request.addressSpaceBytes, request.addressSpaceBytes) &&
            SetLimit(RLIMIT_CPU, request.processorSeconds, request.processorSeconds + 1) &&
            SetLimit(RLIMIT_CORE, 0, 0);
+}
+
+// Everything up to the end of the stream; empty when it ended without a request.
+bool ReadRequest(std::string& message) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(kRequestDescriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        message.append(buffer, static_cast<std::size_t>(got));
+        if (message.size() > kMaxRequestBytes) {
+            return false;
+        }
+    }
 }
 
 FREE_IMAGE_FORMAT FormatOf(const char* path) {
@@ -73,6 +98,29 @@ bool HeaderFitsBudget(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
     return false;
 }
 
+// FreeImage's bitmap block is large enough to be in the answer file already, unless the picture
+// is small; then its pixels are copied in.
+bool FinishPicture(FIBITMAP* picture) {
+    const BYTE* bits = FreeImage_GetBits(picture);
+    if (!bits) {
+        return false;
+    }
+    std::optional<std::uint64_t> offset = AnswerFileOffsetOf(bits);
+    if (offset) {
+        KeepInAnswerFile(bits);
+    } else {
+        const std::size_t bytes =
+            std::size_t{FreeImage_GetPitch(picture)} * FreeImage_GetHeight(picture);
+        void* copy = AllocateInAnswerFile(bytes);
+        if (!copy) {
+            return false;
+        }
+        std::memcpy(copy, bits, bytes);
+        offset = AnswerFileOffsetOf(copy);
+    }
+    return answer->FinishPicture(picture, offset);
+}
+
 int Decode(const DecodeRequest& request) {
     const char* path = request.path.c_str();
     const FREE_IMAGE_FORMAT format = FormatOf(path);
@@ -90,16 +138,25 @@ int Decode(const DecodeRequest& request) {
     const unsigned height = FreeImage_GetHeight(picture);
     const unsigned bpp = FreeImage_GetBPP(picture);
     const bool written = request.budget.Admits(width, height, bpp)
-                             ? answer->FinishPicture(picture)
+                             ? FinishPicture(picture)
                              : answer->FinishTooLarge(width, height, bpp);
+    // The C library checks the heap blocks it frees: a decode that overran its buffers ends
+    // here, as a crash, and not as a picture.
     FreeImage_Unload(picture);
     return written ? kDecoderAnswered : kDecoderCannotAnswer;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::optional<DecodeRequest> request = DecodeRequest::FromArguments(argc, argv);
+int main() {
+    std::string message;
+    if (!ReadRequest(message)) {
+        return kDecoderBadRequest;
+    }
+    if (message.empty()) {
+        return kDecoderNotNeeded;
+    }
+    const std::optional<DecodeRequest> request = DecodeRequest::FromMessage(message);
     if (!request || !LimitThisProcess(*request)) {
         return kDecoderBadRequest;
     }
@@ -109,6 +166,7 @@ int main(int argc, char** argv) {
         return kDecoderCannotAnswer;
     }
     answer = &writer;
+    StartAnswerArena(kAnswerDescriptor, kAnswerAreaBytes);
     FreeImage_SetOutputMessage(RecordMessage);
     return Decode(*request);
 }

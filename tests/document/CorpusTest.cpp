@@ -42,7 +42,7 @@ TEST_F(Corpus, EveryFileEndsWithinItsDeadlineAndTheDangerousOnesAreRefused) {
             }
             const std::string name = std::filesystem::relative(entry.path(), root).string();
             const auto start = std::chrono::steady_clock::now();
-            PictureHandle picture(LoadPicture(entry.path().string(), 0));
+            LoadedPictureHandle picture(LoadPicture(entry.path().string(), 0));
             EXPECT_LT(std::chrono::steady_clock::now() - start, kLongestLoad) << name;
             if (!picture) {
                 refused.insert(name);

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -17,7 +20,7 @@ const PictureBudget kBudget{};
 
 class AnswerFile {
   public:
-    AnswerFile() : m_descriptor(memfd_create("answer", MFD_CLOEXEC)) {}
+    AnswerFile() : m_descriptor(memfd_create("answer", MFD_CLOEXEC | MFD_ALLOW_SEALING)) {}
     ~AnswerFile() { close(m_descriptor); }
     AnswerFile(const AnswerFile&) = delete;
     AnswerFile& operator=(const AnswerFile&) = delete;
@@ -104,7 +107,9 @@ const CorruptAnswer kCorruptAnswers[] = {
     {"UnknownIccFlags", [](const AnswerFile&, auto& h) { h.iccFlags = 0x80; }},
     {"PaletteInsideTheMessages",
      [](const AnswerFile&, auto& h) { h.paletteOffset = h.headerSize; }},
-    {"PixelsBeyondTheFile", [](const AnswerFile& f, auto& h) { h.pixelOffset = f.size(); }},
+    {"PixelsBeyondTheFile",
+     [](const AnswerFile& f, auto& h) { h.pixelOffset = (f.size() + 15) & ~std::uint64_t{15}; }},
+    {"PixelsOffTheirAlignment", [](const AnswerFile&, auto& h) { h.pixelOffset += 4; }},
     {"PixelOffsetThatWraps", [](const AnswerFile&, auto& h) { h.pixelOffset = ~std::uint64_t{0}; }},
     {"TruncatedPixels",
      [](const AnswerFile& f, auto&) {
@@ -165,6 +170,98 @@ TEST(DecodedPicture, WellFormedAnswerRebuildsThePictureAndItsMessages) {
     EXPECT_EQ(FreeImage_GetTransparencyTable(rebuilt)[1], 128);
     EXPECT_EQ(0, std::memcmp(FreeImage_GetBits(rebuilt), FreeImage_GetBits(original.get()),
                              FreeImage_GetPitch(rebuilt) * 3));
+}
+
+// How many mappings of answer files this process holds.
+std::size_t AnswerMappings() {
+    std::ifstream maps("/proc/self/maps");
+    std::size_t count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        count += line.find("/memfd:answer") != std::string::npos;
+    }
+    return count;
+}
+
+TEST(DecodedPicture, ReadingSealsTheAnswerAndTheBitmapsWritesStayItsOwn) {
+    AnswerFile file;
+    WriteAnswer(file);
+    const DecodedAnswer answer = ReadDecodedPicture(file.descriptor(), kBudget);
+    ASSERT_EQ(answer.status, AnswerStatus::kPicture);
+    const DecodedPictureHeader header = HeaderOf(file);
+    EXPECT_NE(ftruncate(file.descriptor(), 0), 0);
+    EXPECT_NE(ftruncate(file.descriptor(), static_cast<off_t>(file.size() + 4096)), 0);
+    const BYTE byte = 0x5A;
+    EXPECT_EQ(pwrite(file.descriptor(), &byte, 1, static_cast<off_t>(header.pixelOffset)), -1);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, file.descriptor(), 0),
+              MAP_FAILED);
+
+    BYTE* bits = FreeImage_GetBits(answer.picture.get());
+    const BYTE before = bits[0];
+    bits[0] = static_cast<BYTE>(~before);
+    BYTE inFile = 0;
+    ASSERT_EQ(pread(file.descriptor(), &inFile, 1, static_cast<off_t>(header.pixelOffset)), 1);
+    EXPECT_EQ(inFile, before);
+}
+
+TEST(DecodedPicture, AnswerSomeoneCanStillWriteIsRefused) {
+    AnswerFile file;
+    WriteAnswer(file);
+    void* writable = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, file.descriptor(), 0);
+    ASSERT_NE(writable, MAP_FAILED);
+    const DecodedAnswer answer = ReadDecodedPicture(file.descriptor(), kBudget);
+    EXPECT_EQ(answer.status, AnswerStatus::kMalformed);
+    EXPECT_EQ(answer.picture, nullptr);
+    munmap(writable, 4096);
+}
+
+TEST(DecodedPicture, AnswerThatCannotBeSealedIsRefused) {
+    AnswerFile file;
+    WriteAnswer(file);
+    ASSERT_EQ(fcntl(file.descriptor(), F_ADD_SEALS, F_SEAL_SEAL), 0);
+    const DecodedAnswer answer = ReadDecodedPicture(file.descriptor(), kBudget);
+    EXPECT_EQ(answer.status, AnswerStatus::kMalformed);
+    EXPECT_TRUE(answer.messages.empty());
+}
+
+// As the decoder answers: the pixels are where its allocator put FreeImage's block, at an
+// offset that is no page boundary.
+TEST(DecodedPicture, PixelsAlreadyInTheFileAreMappedWhereTheyLie) {
+    AnswerFile file;
+    PictureHandle picture = MakeRandomPicture(301, 17, 24, 7);
+    const std::uint64_t offset = kAnswerAreaBytes + 3 * 4096 + 48;
+    const std::size_t bytes = FreeImage_GetPitch(picture.get()) * 17;
+    ASSERT_EQ(pwrite(file.descriptor(), FreeImage_GetBits(picture.get()), bytes,
+                     static_cast<off_t>(offset)),
+              static_cast<ssize_t>(bytes));
+    DecodedPictureWriter writer(file.descriptor());
+    ASSERT_TRUE(writer.Begin());
+    ASSERT_TRUE(writer.FinishPicture(picture.get(), offset));
+    EXPECT_EQ(HeaderOf(file).pixelOffset, offset);
+    const DecodedAnswer answer = ReadDecodedPicture(file.descriptor(), kBudget);
+    ASSERT_EQ(answer.status, AnswerStatus::kPicture);
+    EXPECT_EQ(0, std::memcmp(FreeImage_GetBits(answer.picture.get()),
+                             FreeImage_GetBits(picture.get()), bytes));
+}
+
+TEST(DecodedPicture, ReleasingThePictureUnmapsItsPixels) {
+    const std::size_t before = AnswerMappings();
+    {
+        AnswerFile file;
+        WriteAnswer(file);
+        DecodedAnswer answer = ReadDecodedPicture(file.descriptor(), kBudget);
+        ASSERT_EQ(answer.status, AnswerStatus::kPicture);
+        EXPECT_EQ(AnswerMappings(), before + 1);
+        ReleaseLoadedPicture(answer.picture.release());
+        EXPECT_EQ(AnswerMappings(), before);
+    }
+    AnswerFile refused;
+    WriteAnswer(refused);
+    DecodedPictureHeader header = HeaderOf(refused);
+    header.paletteOffset = refused.size();
+    PutHeader(refused, header);
+    EXPECT_EQ(ReadDecodedPicture(refused.descriptor(), kBudget).status, AnswerStatus::kMalformed);
+    EXPECT_EQ(AnswerMappings(), before);
 }
 
 TEST(DecodedPicture, MessageOfAFormatFreeImageDoesNotHaveNamesNoFormat) {

@@ -11,9 +11,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cstring>
 #include <functional>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -94,6 +97,50 @@ bool DropFileReadingPrivileges() {
     return syscall(SYS_capset, &header, sets) == 0;
 }
 
+// ---- the decoder processes ------------------------------------------------------------
+
+// The decoders this process has started that have not been reaped yet.
+std::vector<pid_t> DecoderChildren() {
+    const std::filesystem::path decoder = std::filesystem::canonical(KORVEL_DECODER);
+    std::vector<pid_t> children;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t child; list >> child;) {
+            const auto exe = std::filesystem::path("/proc") / std::to_string(child) / "exe";
+            if (std::filesystem::read_symlink(exe, ignored) == decoder) {
+                children.push_back(child);
+            }
+        }
+    }
+    return children;
+}
+
+std::vector<pid_t> AwaitDecoderChildren(std::size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<pid_t> children = DecoderChildren();
+    while (children.size() < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        children = DecoderChildren();
+    }
+    return children;
+}
+
+bool HasEnded(pid_t child) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name = line.rfind(')');
+    return name == std::string::npos || line.substr(name + 2, 1) == "Z";
+}
+
+void AwaitEnd(pid_t child) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!HasEnded(child) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // ---- hand-made files -------------------------------------------------------------------
 
 std::string TruncatedPng(const std::filesystem::path& folder) {
@@ -159,7 +206,7 @@ class HandMadeFiles : public LoaderFixture, public testing::WithParamInterface<H
 
 TEST_P(HandMadeFiles, LoadAsFreeImageWouldOrFailWithTheReason) {
     const HandMadeCase& row = GetParam();
-    PictureHandle picture(LoadPicture(row.make(folder), 0));
+    LoadedPictureHandle picture(LoadPicture(row.make(folder), 0));
     EXPECT_EQ(picture != nullptr, row.loads);
     ASSERT_EQ(shown.size(), row.shownPrefixes.size()) << testing::PrintToString(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -186,7 +233,7 @@ TEST_F(LoaderFixture, ReplaysFreeImagesMessagesAsTheInProcessLoadGivesThem) {
         PictureHandle direct = DirectLoad(path, &expected);
         ASSERT_FALSE(expected.empty()) << path;
         shown.clear();
-        PictureHandle loaded(LoadPicture(path, 0));
+        LoadedPictureHandle loaded(LoadPicture(path, 0));
         EXPECT_EQ(loaded != nullptr, direct != nullptr) << path;
         EXPECT_EQ(shown, expected) << path;
     }
@@ -195,7 +242,9 @@ TEST_F(LoaderFixture, ReplaysFreeImagesMessagesAsTheInProcessLoadGivesThem) {
 TEST_F(LoaderFixture, MissingDecoderIsAFailedOpenThatSaysSo) {
     SetDecoderPath(PathOf("no-such-decoder"));
     PictureHandle source = MakeRandomPicture(4, 4, 24, 1);
-    EXPECT_EQ(LoadPicture(SavedPicture(source.get(), FIF_BMP, PathOf("fine.bmp")), 0), nullptr);
+    EXPECT_EQ(LoadedPictureHandle(
+                  LoadPicture(SavedPicture(source.get(), FIF_BMP, PathOf("fine.bmp")), 0)),
+              nullptr);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_THAT(shown[0], StartsWith("The picture decoder could not be started ("));
     EXPECT_THAT(shown[0], HasSubstr("No such file or directory"));
@@ -206,22 +255,62 @@ TEST_F(LoaderFixture, DecoderThatNeverFinishesIsStoppedAtTheDeadline) {
     const std::string pipe = PathOf("pipe.png");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     SetDecodeDeadlines({std::chrono::milliseconds(300), std::chrono::seconds(5)});
-    EXPECT_EQ(LoadPicture(pipe, 0), nullptr);
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(pipe, 0)), nullptr);
     EXPECT_THAT(shown, ElementsAre("The picture took longer than 0.3 s to decode; its decoder "
                                    "was stopped."));
+}
+
+TEST_F(LoaderFixture, DecoderStartedAheadThatDiedBeforeUseIsReplaced) {
+    const std::string path =
+        SavedPicture(MakeRandomPicture(6, 5, 24, 6).get(), FIF_PNG, PathOf("small.png"));
+    ASSERT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
+    const std::vector<pid_t> ahead = AwaitDecoderChildren(1);
+    ASSERT_EQ(ahead.size(), 1u) << "no decoder waits for the next open";
+    ASSERT_EQ(kill(ahead[0], SIGKILL), 0);
+    AwaitEnd(ahead[0]);
+
+    EXPECT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
+    EXPECT_THAT(shown, IsEmpty());
+}
+
+TEST_F(LoaderFixture, CrashedDecoderIsAFailedOpenAndTheNextOpenLoads) {
+    const std::string pipe = PathOf("pipe.png");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string path =
+        SavedPicture(MakeRandomPicture(6, 5, 24, 7).get(), FIF_PNG, PathOf("small.png"));
+    SetDecodeDeadlines({std::chrono::milliseconds(20'000), std::chrono::seconds(10)});
+    // The decoder that waits on the pipe and the one started for the next open both die.
+    std::vector<pid_t> crashed;
+    std::thread crash([&crashed] {
+        crashed = AwaitDecoderChildren(2);
+        for (const pid_t child : crashed) {
+            kill(child, SIGSEGV);
+        }
+    });
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(pipe, 0)), nullptr);
+    crash.join();
+    EXPECT_THAT(shown, ElementsAre("The picture decoder crashed on this file (SIGSEGV, "
+                                   "Segmentation fault)."));
+    for (const pid_t child : crashed) {
+        AwaitEnd(child);
+    }
+
+    shown.clear();
+    EXPECT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
+    EXPECT_THAT(shown, IsEmpty());
 }
 
 TEST_F(LoaderFixture, BudgetIsTheProfilesToSet) {
     PictureHandle source = MakeRandomPicture(100, 100, 24, 2);
     const std::string path = SavedPicture(source.get(), FIF_PNG, PathOf("small.png"));
     SetPictureBudget({.maxPixelBytes = 1 << 20, .maxPixels = 9999});
-    EXPECT_EQ(LoadPicture(path, 0), nullptr);
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
     EXPECT_THAT(shown, ElementsAre("The picture is too large to open: 100 x 100 pixels at 24 bits "
                                    "per pixel are 1 megapixels and 1 MiB of pixel data; the limit "
                                    "is 1 megapixels and 1 MiB."));
     shown.clear();
     SetPictureBudget({.maxPixelBytes = 30000, .maxPixels = 10000});
-    PictureHandle loaded(LoadPicture(path, 0));
+    LoadedPictureHandle loaded(LoadPicture(path, 0));
     EXPECT_NE(loaded, nullptr);
     EXPECT_THAT(shown, IsEmpty());
 }
@@ -233,7 +322,7 @@ TEST_F(LoaderFixture, FileWithoutReadPermission) {
         SavedPicture(MakeRandomPicture(4, 4, 24, 4).get(), FIF_PNG, PathOf("locked.png"));
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     const auto loadFails = [&] {
-        PictureHandle picture(LoadPicture(path, 0));
+        LoadedPictureHandle picture(LoadPicture(path, 0));
         return !picture && shown.size() == 1 &&
                shown[0].starts_with("PNG FreeImage_Load: failed to open file ");
     };

@@ -1,5 +1,8 @@
 #include "LoaderFixture.h"
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -19,8 +22,8 @@ void Randomise(FIBITMAP* picture, std::uint32_t seed) {
     }
 }
 
-PictureHandle ColourPalette(unsigned bpp) {
-    PictureHandle picture = MakeRandomPicture(kWidth, kHeight, bpp, bpp);
+PictureHandle ColourPalette(unsigned bpp, unsigned width = kWidth, unsigned height = kHeight) {
+    PictureHandle picture = MakeRandomPicture(width, height, bpp, bpp);
     std::mt19937 random(bpp * 7);
     RGBQUAD* palette = FreeImage_GetPalette(picture.get());
     for (unsigned i = 0; i < FreeImage_GetColorsUsed(picture.get()); ++i) {
@@ -105,6 +108,14 @@ const RoundTripCase kRoundTrips[] = {
     {"Rgb16Tiff", FIF_TIFF, "tif", [] { return OfType(FIT_RGB16, 48); }},
     {"Rgba16Png", FIF_PNG, "png", [] { return OfType(FIT_RGBA16, 64); }},
     {"FloatTiff", FIF_TIFF, "tif", [] { return OfType(FIT_FLOAT, 32); }},
+    // Large enough for FreeImage's own bitmap block to be in the decoder's answer file; the
+    // largest is filled on several threads.
+    {"Bpp8ColourBmpInTheAnswerFile", FIF_BMP, "bmp",
+     [] { return WithTransparency(ColourPalette(8, 1501, 997)); }},
+    {"Bpp24PngInTheAnswerFile", FIF_PNG, "png",
+     [] { return MakeRandomPicture(1001, 700, 24, 26); }},
+    {"Bpp32BmpFilledOnSeveralThreads", FIF_BMP, "bmp",
+     [] { return MakeRandomPicture(3001, 3000, 32, 35); }},
 };
 
 PictureHandle InProcessLoad(FREE_IMAGE_FORMAT format, const std::string& path) {
@@ -156,11 +167,33 @@ TEST_P(RoundTrip, RebuiltPictureEqualsTheInProcessLoad) {
     ASSERT_TRUE(FreeImage_Save(row.format, source.get(), path.c_str(), 0));
 
     PictureHandle direct = InProcessLoad(row.format, path);
-    PictureHandle loaded(LoadPicture(path, 0));
+    LoadedPictureHandle loaded(LoadPicture(path, 0));
     ASSERT_NE(direct, nullptr);
     ASSERT_NE(loaded, nullptr) << testing::PrintToString(shown);
     ExpectSamePicture(loaded.get(), direct.get());
     EXPECT_TRUE(shown.empty()) << testing::PrintToString(shown);
+
+    // Save As writes the same file from either; FreeImage refuses both for types BMP cannot hold.
+    const std::string fromLoaded = PathOf("loaded.bmp");
+    const std::string fromDirect = PathOf("direct.bmp");
+    const bool savedDirect = FreeImage_Save(FIF_BMP, direct.get(), fromDirect.c_str(), 0);
+    EXPECT_EQ(FreeImage_Save(FIF_BMP, loaded.get(), fromLoaded.c_str(), 0), savedDirect);
+    if (savedDirect) {
+        EXPECT_EQ(ReadBytes(fromLoaded), ReadBytes(fromDirect));
+    }
+}
+
+// FreeImage's bitmap block holds its header ahead of the pixels, so pixels that the decoder did
+// not copy start inside a page.
+TEST_F(LoaderFixture, LargePictureIsMappedFromWhereFreeImageDecodedIt) {
+    PictureHandle source = MakeRandomPicture(1001, 700, 24, 5);
+    const std::string path = PathOf("large.bmp");
+    ASSERT_TRUE(FreeImage_Save(FIF_BMP, source.get(), path.c_str(), 0));
+    LoadedPictureHandle loaded(LoadPicture(path, 0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(reinterpret_cast<std::uintptr_t>(FreeImage_GetBits(loaded.get())) %
+                  static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)),
+              0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RoundTrip, testing::ValuesIn(kRoundTrips),

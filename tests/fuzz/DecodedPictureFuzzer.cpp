@@ -28,9 +28,10 @@ void WriteWellFormedAnswer(int descriptor) {
 
 }  // namespace
 
+// The reader seals each answer it reads, so every input gets a file of its own.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const int descriptor = memfd_create("fuzzed-answer", MFD_CLOEXEC);
-    if (ftruncate(descriptor, 0) != 0) {
+    const int descriptor = memfd_create("fuzzed-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (descriptor < 0) {
         return 0;
     }
     const bool overlay = size > 0 && (data[0] & 1) != 0;
@@ -39,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++data;
         --size;
     }
-    if (size > 0 && pwrite(descriptor, data, size, 0) != static_cast<ssize_t>(size)) {
-        return 0;
+    if (size == 0 || pwrite(descriptor, data, size, 0) == static_cast<ssize_t>(size)) {
+        ReadDecodedPicture(descriptor, kFuzzBudget);
     }
-    ReadDecodedPicture(descriptor, kFuzzBudget);
+    close(descriptor);
     return 0;
 }

@@ -1,0 +1,98 @@
+#include "app/KorvelApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/KorvelView.h"
+#include "app/MainFrame.h"
+#include "app/resource.h"
+#include "document/KorvelDoc.h"
+#include "document/LoadPicture.h"
+#include "document/RescaleMenu.h"
+#include "platform/ui/SingleDocTemplate.h"
+#include "res/Resources.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// The largest picture the viewer holds, from the profile's "Limits" group; a missing or
+// non-positive value keeps the default.
+void ReadPictureBudget(const CWinApp& app) {
+    PictureBudget budget;
+    const auto read = [&app](const char* entry, std::uint64_t unit) -> std::uint64_t {
+        const long long count =
+            std::strtoll(app.GetProfileString("Limits", entry, "0").c_str(), nullptr, 10);
+        if (count <= 0) {
+            return 0;
+        }
+        const auto units = static_cast<std::uint64_t>(count);
+        return units > UINT64_MAX / unit ? UINT64_MAX : units * unit;
+    };
+    if (const std::uint64_t bytes = read("MaxPictureMiB", kBytesPerMiB); bytes > 0) {
+        budget.maxPixelBytes = bytes;
+    }
+    if (const std::uint64_t pixels = read("MaxMegapixels", kPixelsPerMegapixel); pixels > 0) {
+        budget.maxPixels = pixels;
+    }
+    SetPictureBudget(budget);
+}
+
+}  // namespace
+
+CKorvelApp::CKorvelApp() {
+    AfxSetResources(&KorvelResources());
+}
+
+BOOL CKorvelApp::InitInstance() {
+    Enable3dControlsStatic();
+    SetRegistryKey("Ombrix");
+    LoadStdProfileSettings(4);
+    ReadPictureBudget(*this);
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClass<CKorvelDoc>,
+                                          RuntimeClass<CMainFrame>, RuntimeClass<CKorvelView>));
+    EnableShellOpen();
+    RegisterShellFileTypes(TRUE);
+
+    CCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+    if (!ProcessShellCommand(commandLine)) {
+        return FALSE;
+    }
+    m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    m_pMainWnd->UpdateWindow();
+    m_pMainWnd->DragAcceptFiles(TRUE);
+    auto* document = dynamic_cast<CKorvelDoc*>(m_pMainWnd->GetActiveDocument());
+    document->m_pMainFrame = m_pMainWnd;
+
+    CMenu* viewMenu = ViewMenu(m_pMainWnd);
+    viewMenu->EnableMenuItem(kRescaleModePosition, MF_BYPOSITION | MF_GRAYED);
+    viewMenu->GetSubMenu(static_cast<int>(kRescaleModePosition))
+        ->CheckMenuItem(0, MF_BYPOSITION | MF_CHECKED);
+
+    // A picture named on the command line (or by the desktop, through the desktop entry)
+    // opens as any other picture does.
+    if (!commandLine.m_strFileName.empty()) {
+        document->OpenPicture(commandLine.m_strFileName);
+    }
+    return TRUE;
+}
+
+BOOL CKorvelApp::OnIdle(LONG count) {
+    if (auto* document =
+            m_pMainWnd ? dynamic_cast<CKorvelDoc*>(m_pMainWnd->GetActiveDocument()) : nullptr) {
+        document->ShowPathInsteadOfReady();
+    }
+    return CWinApp::OnIdle(count);
+}
+
+BOOL CKorvelApp::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
+    if (id == ID_APP_ABOUT) {
+        return Handle(call, [this] { OnAppAbout(); });
+    }
+    return CWinApp::OnCmdMsg(id, call, update);
+}
+
+void CKorvelApp::OnAppAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}

@@ -1,0 +1,108 @@
+#include "app/KorvelView.h"
+
+#include "display/DisplayMessages.h"
+#include "display/DisplayThread.h"
+#include "display/ViewPaint.h"
+#include "document/KorvelDoc.h"
+#include "platform/gdi/Brush.h"
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(160, 160, 160);
+
+}  // namespace
+
+CKorvelDoc* CKorvelView::GetDocument() const {
+    return static_cast<CKorvelDoc*>(CScrollView::GetDocument());
+}
+
+int CKorvelView::OnCreate() {
+    if (CScrollView::OnCreate() == -1) {
+        return -1;
+    }
+    // Memory DCs need no screen DC to be compatible with: the drawing layer is plain memory.
+    m_canvasDC.CreateCompatibleDC(nullptr);
+    m_regionDC.CreateCompatibleDC(nullptr);
+    return 0;
+}
+
+void CKorvelView::OnDestroy() {
+    m_canvasDC.DeleteDC();
+    m_regionDC.DeleteDC();
+    CScrollView::OnDestroy();
+}
+
+void CKorvelView::OnInitialUpdate() {
+    CScrollView::OnInitialUpdate();
+    ResetScrollSizes();
+    m_bScrolled = FALSE;
+}
+
+void CKorvelView::ResetScrollSizes() {
+    SetScrollSizes(MM_TEXT, CSize(0, 0));
+}
+
+void CKorvelView::OnDraw(CDC* dc) {
+    const CKorvelDoc* document = GetDocument();
+    if (!document || !document->m_pPicture || !document->m_pDisplayThread) {
+        return;
+    }
+    PaintView(*dc, *document->m_pDisplayThread, m_bScrolled != FALSE, m_canvasDC, m_regionDC);
+}
+
+BOOL CKorvelView::OnEraseBkgnd(CDC* dc) {
+    const CKorvelDoc* document = GetDocument();
+    if (document && document->m_pPicture) {
+        return TRUE;
+    }
+    CBrush brush;
+    brush.CreateSolidBrush(kBackground);
+    const HGDIOBJ previous = dc->SelectObject(&brush);
+    CRect clip;
+    dc->GetClipBox(&clip);
+    dc->PatBlt(clip.left, clip.top, clip.Width(), clip.Height(), PATCOPY);
+    dc->SelectObject(previous);
+    brush.DeleteObject();
+    return TRUE;
+}
+
+void CKorvelView::OnLButtonDblClk(UINT flags, CPoint point) {
+    CKorvelDoc* document = GetDocument();
+    if (document && !document->m_pPicture) {
+        document->OnFileOpen();
+    }
+    CScrollView::OnLButtonDblClk(flags, point);
+}
+
+BOOL CKorvelView::OnMouseWheel(UINT, short delta, CPoint) {
+    const CKorvelDoc* document = GetDocument();
+    if (document && document->m_pPicture) {
+        m_bScrolled = FALSE;
+        PostThreadMessage(document->m_pDisplayThread->m_nThreadID, WM_DISPLAY_ZOOM,
+                          delta > 0 ? 1 : 0, 0);
+    }
+    return TRUE;
+}
+
+BOOL CKorvelView::OnScrollBy(CSize size, BOOL doScroll) {
+    const BOOL scrolled = CScrollView::OnScrollBy(size, doScroll);
+    if (scrolled) {
+        m_bScrolled = TRUE;
+    }
+    return scrolled;
+}
+
+LRESULT CKorvelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APPLY_SCROLL_GEOMETRY) {
+        const auto* geometry = reinterpret_cast<const ScrollGeometry*>(lParam);
+        SetScrollSizes(MM_TEXT, CSize(geometry->totalWidth, geometry->totalHeight));
+        if (geometry->setHorizontal) {
+            SetScrollPos(SB_HORZ, geometry->horizontal, TRUE);
+        }
+        if (geometry->setVertical) {
+            SetScrollPos(SB_VERT, geometry->vertical, TRUE);
+        }
+        return 0;
+    }
+    return CScrollView::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,34 @@
+// The view that shows the picture: it owns the two memory DCs that the display worker
+// renders into, copies them to the screen when it paints, turns wheel turns into zoom
+// steps, and notes when it has been scrolled so that its paints fetch the exposed part
+// through the region render.
+#pragma once
+
+#include "document/PictureView.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ScrollView.h"
+
+class CKorvelDoc;
+
+class CKorvelView : public CScrollView, public CPictureView {
+  public:
+    CKorvelDoc* GetDocument() const;
+
+    int OnCreate() override;
+    void OnDestroy() override;
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* dc) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void ResetScrollSizes() override;
+    HDC CanvasDC() override { return m_canvasDC.GetSafeHdc(); }
+    HDC RegionDC() override { return m_regionDC.GetSafeHdc(); }
+
+    CDC m_canvasDC;
+    CDC m_regionDC;
+    BOOL m_bScrolled = FALSE;
+};

@@ -1,0 +1,87 @@
+#include "app/MainFrame.h"
+
+#include "app/ZoomText.h"
+#include "app/resource.h"
+#include "display/DisplayMessages.h"
+#include "document/KorvelDoc.h"
+#include "document/PictureFileTypes.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/SystemParameters.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+const UINT kIndicators[] = {
+    ID_SEPARATOR,  // the message pane
+    IDS_ZOOM_PANE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL,
+};
+
+}  // namespace
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!CFrameWnd::PreCreateWindow(cs)) {
+        return FALSE;
+    }
+    cs.style &= ~FWS_ADDTOTITLE;
+    RECT workArea{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &workArea, 0);
+    const int frameWidth = GetSystemMetrics(SM_CXFRAME);
+    const int frameHeight = GetSystemMetrics(SM_CYFRAME);
+    cs.x = workArea.left - frameWidth;
+    cs.y = workArea.top - frameHeight;
+    cs.cx = (workArea.right - workArea.left) + 2 * frameWidth;
+    cs.cy = (workArea.bottom - workArea.top) + 2 * frameHeight;
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(CREATESTRUCT& cs) {
+    if (CFrameWnd::OnCreate(cs) == -1) {
+        return -1;
+    }
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS |
+                                   CBRS_FLYBY | CBRS_SIZE_DYNAMIC) ||
+        !m_wndToolBar.LoadToolBar(IDR_MAINFRAME)) {
+        return -1;
+    }
+    if (!m_wndStatusBar.Create(this) ||
+        !m_wndStatusBar.SetIndicators(kIndicators, sizeof kIndicators / sizeof kIndicators[0])) {
+        return -1;
+    }
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
+    return 0;
+}
+
+void CMainFrame::OnDropFiles(HDROP drop) {
+    // The path stays as dropped: file names are case-sensitive here, so only the extension
+    // is compared without regard to case.
+    const std::string path = DragQueryFile(drop, 0);
+    DragFinish(drop);
+    if (!HasPictureExtension(path)) {
+        return;
+    }
+    if (auto* document = dynamic_cast<CKorvelDoc*>(GetActiveDocument())) {
+        document->OpenPicture(path);
+    }
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SHOW_ZOOM) {
+        return OnShowZoom(wParam, lParam);
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnShowZoom(WPARAM wParam, LPARAM lParam) {
+    const std::string text =
+        lParam != 0
+            ? AfxLoadString(IDS_ZOOM_PANE)
+            : ZoomText(std::bit_cast<float>(static_cast<std::uint32_t>(wParam & 0xFFFFFFFFu)));
+    m_wndStatusBar.SetPaneText(1, text, TRUE);
+    return 0;
+}

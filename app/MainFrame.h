@@ -1,0 +1,21 @@
+// The viewer's main window: the work area of the desktop, the toolbar, the status bar with
+// the message and zoom panes, dropped picture files and the zoom that the worker reports.
+#pragma once
+
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+
+class CMainFrame : public CFrameWnd {
+  public:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(CREATESTRUCT& cs) override;
+    void OnDropFiles(HDROP drop) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+
+  private:
+    LRESULT OnShowZoom(WPARAM wParam, LPARAM lParam);
+};

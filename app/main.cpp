@@ -1,0 +1,7 @@
+#include "app/KorvelApp.h"
+
+CKorvelApp theApp;
+
+int main(int argc, char** argv) {
+    return AfxWinMain(argc, argv);
+}

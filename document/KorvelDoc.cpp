@@ -1,0 +1,230 @@
+#include "document/KorvelDoc.h"
+
+#include "app/resource.h"
+#include "display/DisplayMessages.h"
+#include "display/DisplayThread.h"
+#include "document/CheckRescaleModeItem.h"
+#include "document/FreeImageMessages.h"
+#include "document/LoadPicture.h"
+#include "document/PictureFileTypes.h"
+#include "document/PictureView.h"
+#include "document/RescaleMenu.h"
+#include "platform/thread/MessageBox.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/RecentFileList.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/WinApp.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr const char* kReady = "Ready";
+
+// Whether FreeImage said anything while a save ran, so that a failed save is reported once.
+std::atomic<bool> freeImageSpoke{false};
+
+void ShowAndNoteFreeImageMessage(FREE_IMAGE_FORMAT format, const char* message) {
+    freeImageSpoke = true;
+    ShowFreeImageMessage(format, message);
+}
+
+CPictureView* PictureViewOf(CFrameWnd* frame) {
+    return frame ? dynamic_cast<CPictureView*>(frame->GetActiveView()) : nullptr;
+}
+
+void EnableRescaleMode(CFrameWnd* frame, bool enable) {
+    if (CMenu* view = ViewMenu(frame)) {
+        view->EnableMenuItem(kRescaleModePosition,
+                             MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));
+    }
+}
+
+}  // namespace
+
+CKorvelDoc::~CKorvelDoc() {
+    // Normally closed before; the windows may be gone, so only the worker and the picture.
+    StopDisplayThread();
+    ReleaseLoadedPicture(m_pPicture);
+}
+
+void CKorvelDoc::SetMessageText(const std::string& text) {
+    if (CStatusBar* bar = m_pMainFrame ? m_pMainFrame->GetMessageBar() : nullptr) {
+        bar->SetPaneText(0, text, TRUE);
+    }
+}
+
+int CKorvelDoc::OpenPicture(const std::string& path) {
+    FreeImage_SetOutputMessage(ShowFreeImageMessage);
+    FIBITMAP* picture = LoadPicture(path, 0);
+    if (!picture) {
+        AfxMessageBox("The file can not be opened", MB_OK);
+        return 0;
+    }
+    CPictureView* view = PictureViewOf(m_pMainFrame);
+    if (m_pPicture) {
+        ClosePicture();
+    }
+    m_pPicture = picture;
+    if (FreeImage_GetImageType(m_pPicture) != FIT_BITMAP) {
+        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
+        UnloadPicture();
+        return 0;
+    }
+    m_strPath = path;
+    m_pDisplayThread = new CDisplayThread(m_pPicture, view->CanvasDC(), view->RegionDC(),
+                                          m_pMainFrame->GetSafeHwnd(),
+                                          m_pMainFrame->GetActiveView()->GetSafeHwnd());
+    // A thread that cannot start loses the render posted to it: nothing is drawn, and the
+    // picture can still be closed, saved or replaced.
+    m_pDisplayThread->CreateThread(0, 0, nullptr);
+    PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_RENDER, 0, 1);
+    AfxGetApp()->AddToRecentFileList(m_strPath);
+    m_bRecentFile = FALSE;
+    EnableRescaleMode(m_pMainFrame, true);
+    SetMessageText(m_strPath);
+    return 1;
+}
+
+void CKorvelDoc::StopDisplayThread() {
+    if (m_pDisplayThread) {
+        m_pDisplayThread->Shutdown();
+        delete m_pDisplayThread;
+        m_pDisplayThread = nullptr;
+    }
+}
+
+void CKorvelDoc::ShowNoPicture() {
+    EnableRescaleMode(m_pMainFrame, false);
+    CheckRescaleModeItem(m_pMainFrame, 0);
+    UpdateAllViews(nullptr, 0);
+}
+
+void CKorvelDoc::UnloadPicture() {
+    ReleaseLoadedPicture(m_pPicture);
+    m_pPicture = nullptr;
+    if (CPictureView* view = PictureViewOf(m_pMainFrame)) {
+        view->ResetScrollSizes();
+    }
+    ShowNoPicture();
+}
+
+void CKorvelDoc::ClosePicture() {
+    if (!m_pPicture) {
+        return;
+    }
+    StopDisplayThread();
+    ReleaseLoadedPicture(m_pPicture);
+    m_pPicture = nullptr;
+    if (m_bRecentFile) {
+        m_bRecentFile = FALSE;
+    } else if (CPictureView* view = PictureViewOf(m_pMainFrame)) {
+        view->ResetScrollSizes();
+    }
+    ShowNoPicture();
+}
+
+BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
+    freeImageSpoke = false;
+    FreeImage_SetOutputMessage(ShowAndNoteFreeImageMessage);
+    const BOOL saved = FreeImage_Save(FIF_BMP, m_pPicture, path.c_str(), 0);
+    FreeImage_SetOutputMessage(ShowFreeImageMessage);
+    if (!saved && !freeImageSpoke) {
+        AfxMessageBox("The file can not be saved", MB_OK);
+    }
+    return saved;
+}
+
+void CKorvelDoc::ShowPathInsteadOfReady() {
+    CStatusBar* bar = m_pMainFrame ? m_pMainFrame->GetMessageBar() : nullptr;
+    if (m_pPicture && bar && bar->GetPaneText(0) == kReady) {
+        bar->SetPaneText(0, m_strPath, TRUE);
+    }
+}
+
+void CKorvelDoc::OnFileOpen() {
+    ShowPathInsteadOfReady();
+    CFileDialog dialog(TRUE, nullptr, nullptr, 0, kOpenPictureFilter);
+    if (dialog.DoModal() == IDOK) {
+        const std::string path = dialog.GetPathName();
+        OpenPicture(path);
+    }
+}
+
+void CKorvelDoc::OnFileSaveAs() {
+    if (!m_pPicture) {
+        return;
+    }
+    CFileDialog dialog(FALSE, "bmp", nullptr, OFN_OVERWRITEPROMPT, "Bmp files|*.bmp||");
+    if (dialog.DoModal() == IDOK) {
+        SavePictureAsBmp(dialog.GetPathName());
+    }
+}
+
+void CKorvelDoc::OnOpenRecentFile(UINT id) {
+    CWinApp* app = AfxGetApp();
+    CRecentFileList* list = app ? app->m_pRecentFileList.get() : nullptr;
+    const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+    std::string path;
+    if (list && index < list->GetSize()) {
+        path = (*list)[index];
+    }
+    m_bRecentFile = TRUE;
+    if (!OpenPicture(path) && list) {
+        list->Remove(index);
+        list->WriteList();
+    }
+}
+
+void CKorvelDoc::OnFitImage() {
+    if (m_pPicture) {
+        PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_ZOOM, 0, 1);
+    }
+}
+
+void CKorvelDoc::OnRescaleMode(int position) {
+    CheckRescaleModeItem(m_pMainFrame, position);
+    PostThreadMessage(m_pDisplayThread ? m_pDisplayThread->m_nThreadID : 0, WM_DISPLAY_RENDER, 1,
+                      position + 1);
+}
+
+void CKorvelDoc::OnUpdatePictureCommand(CCmdUI* update) {
+    update->Enable(m_pPicture != nullptr);
+}
+
+BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
+    const auto whenPicture = [this](CCmdUI* ui) { OnUpdatePictureCommand(ui); };
+    switch (id) {
+        case ID_FILE_OPEN:
+            return Handle(call, [this] { OnFileOpen(); });
+        case ID_FILE_SAVE_AS:
+        // Saving the document would write a file without the picture: Save saves as.
+        case ID_FILE_SAVE:
+            return Handle(
+                call, update, [this] { OnFileSaveAs(); }, whenPicture);
+        case ID_FILE_CLOSE:
+            return Handle(
+                call, update, [this] { ClosePicture(); }, whenPicture);
+        case ID_VIEW_FIT_IMAGE:
+            return Handle(
+                call, update, [this] { OnFitImage(); }, whenPicture);
+        default:
+            break;
+    }
+    if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4) {
+        return Handle(call, [this, id] { OnOpenRecentFile(id); });
+    }
+    if (const int position = RescaleModePosition(id); position >= 0) {
+        return Handle(
+            call, update, [this, position] { OnRescaleMode(position); }, whenPicture);
+    }
+    return FALSE;
+}
+
+void CKorvelDoc::OnCloseDocument() {
+    ClosePicture();
+    CDocument::OnCloseDocument();
+}

@@ -1,0 +1,69 @@
+#include "document/PictureFileTypes.h"
+
+#include <algorithm>
+#include <cctype>
+
+const char* const kOpenPictureFilter =
+    "Supported graphical formats |"
+    "*.bmp;*.cut;*.dds;*.g3; *.gif;*.hdr;*.ico;*.iff;*.lbm;*.jng;*.jpg;*.jif;*.jpeg; "
+    "*.jpe;*.koa;*.mng;*.pbm;*.pcd;*.pcx;*.pgm;*.png;*.ppm; *.psd;*.ras;*.sgi;*.tga;"
+    "*.targa;*.tif;*.tiff;*.wap;*.wbmp; *.wbm;*.xbm;*.xpm|"
+    " Windows or OS/2 Bitmap (*.bmp)|*.bmp|"
+    " Dr. Halo (*.cut)|*.cut|"
+    " DirectX Surface (*.dds)|*.dds|"
+    " Raw fax format CCITT G.3 (*.g3)|*.g3|"
+    " Graphics Interchange Format (*.gif)|*.gif|"
+    " High Dynamic Range (*.hdr)|*.hdr|"
+    " Windows Icon (*.ico)|*.ico|"
+    " IFF Interleaved Bitmap (*.iff,*.lbm)|*.iff;*.lbm|"
+    " JPEG Network Graphics (*.jng)|*.jng|"
+    " JPEG-JFIF Compliant (*.jpg,*.jif,*.jpeg,*.jpe)|*.jpg;*.jif;*.jpeg;*.jpe|"
+    " C64 Koala Graphics (*.koa)|*.koa|"
+    " Multiple Network Graphics (*.mng)|*.mng|"
+    " Portable Bitmap (ASCII) (*.pbm)|*.pbm|"
+    " Portable Bitmap (RAW) (*.pbm)|*.pbm|"
+    " Kodak PhotoCD (*.pcd)|*.pcd|"
+    " Zsoft Paintbrush (*.pcx)|*.pcx|"
+    " Portable Greymap (ASCII) (*.pgm)|*.pgm|"
+    " Portable Greymap (RAW) (*.pgm)|*.pgm|"
+    " Portable Network Graphics (*.png)|*.png|"
+    " Portable Pixelmap (ASCII) (*.ppm)|*.ppm|"
+    " Portable Pixelmap (RAW) (*.ppm)|*.ppm|"
+    " Adobe Photoshop (*.psd)|*.psd|"
+    " Sun Raster Image (*.ras)|*.ras|"
+    " Silicon Graphics SGI image format (*.sgi)|*.sgi|"
+    " Truevision Targa (*.tga,*.targa)|*.tga;*.targa|"
+    " Tagged Image File Format (*.tif,*.tiff)|*.tif;*.tiff|"
+    " Wireless Bitmap (*.wap,*.wbmp,*.wbm)|*.wap;*.wbmp;*.wbm|"
+    " X11 Bitmap Format (*.xbm)|*.xbm|"
+    " X11 Pixmap Format (*.xpm)|*.xpm|"
+    " All files (*.*)|*.*|"
+    "|";
+
+const std::vector<std::string>& PictureExtensions() {
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> list;
+        const std::string filter = kOpenPictureFilter;
+        const auto begin = filter.find('|') + 1;
+        const std::string patterns = filter.substr(begin, filter.find('|', begin) - begin);
+        std::string::size_type at = 0;
+        while ((at = patterns.find("*.", at)) != std::string::npos) {
+            at += 2;
+            list.push_back(patterns.substr(at, patterns.find(';', at) - at));
+        }
+        return list;
+    }();
+    return extensions;
+}
+
+bool HasPictureExtension(const std::string& path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto& known = PictureExtensions();
+    return std::find(known.begin(), known.end(), extension) != known.end();
+}

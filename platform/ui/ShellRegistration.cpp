@@ -1,0 +1,70 @@
+#include "platform/ui/ShellRegistration.h"
+
+#include "platform/ui/Resources.h"
+#include "platform/ui/SingleDocTemplate.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kDocStringTypeName = 6;
+
+// An argument of an Exec key: quoted, with the characters that the quotes do not protect
+// escaped, then escaped once more as a desktop-entry string.
+QString ExecArgument(const QString& argument) {
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    quoted = '"' + quoted + '"';
+    return quoted.replace("\\", "\\\\").replace("%", "%%");
+}
+
+void WriteIfChanged(const QString& path, const QByteArray& contents) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == contents) {
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(contents);
+        file.commit();
+    }
+}
+
+}  // namespace
+
+void WriteDesktopEntry(const CSingleDocTemplate& docTemplate, const std::string& appName) {
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const std::string& entryTemplate = AfxGetResources().desktopEntry;
+    if (dataHome.isEmpty() || entryTemplate.empty()) {
+        return;
+    }
+    const QString name = QString::fromStdString(appName);
+    const QString iconPath = dataHome + "/icons/hicolor/32x32/apps/" + name + ".png";
+    const auto& icons = AfxGetResources().icons;
+    if (const auto icon = icons.find(docTemplate.ResourceId()); icon != icons.end()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QPixmap(icon->second).save(&buffer, "PNG");
+        WriteIfChanged(iconPath, png);
+    }
+    QString entry = QString::fromStdString(entryTemplate);
+    entry.replace("@EXEC@", ExecArgument(QCoreApplication::applicationFilePath()));
+    entry.replace("@ICON@", iconPath);
+    entry.replace("@TYPENAME@",
+                  QString::fromStdString(docTemplate.GetDocString(kDocStringTypeName)));
+    WriteIfChanged(dataHome + "/applications/" + name + ".desktop", entry.toUtf8());
+}

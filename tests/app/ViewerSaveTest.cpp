@@ -1,0 +1,95 @@
+#include "ViewerFixture.h"
+
+#include "app/resource.h"
+#include "support/TestPictures.h"
+
+#include <QFile>
+#include <QKeySequence>
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+class ViewerSave : public ViewerFixture {
+  protected:
+    void SetUp() override {
+        ViewerFixture::SetUp();
+        // An 8-bit picture with a palette of its own: the saved file must keep both.
+        PictureHandle picture = MakeRandomPicture(37, 23, 8, 5);
+        RGBQUAD* palette = FreeImage_GetPalette(picture.get());
+        for (int i = 0; i < 256; ++i) {
+            palette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
+                                 static_cast<BYTE>(i / 2), 0};
+        }
+        original.reset(FreeImage_Clone(picture.get()));
+        OpenThroughDialog(SavePicture("palette.bmp", picture.get()));
+    }
+
+    std::string InFolder(const char* name) const { return folder.filePath(name).toStdString(); }
+
+    PictureHandle original;
+};
+
+TEST_F(ViewerSave, WritesThePictureAsABmpOfItsOwnSizeDepthAndPaletteAddingTheExtension) {
+    responder->QueueFile(InFolder("copy"));
+    Choose(ID_FILE_SAVE_AS);
+    ASSERT_FALSE(responder->fileRequests.back().open);
+    ASSERT_EQ(responder->fileRequests.back().filters.size(), 1u);
+    EXPECT_EQ(responder->fileRequests.back().filters[0].text, "Bmp files");
+
+    PictureHandle saved(FreeImage_Load(FIF_BMP, InFolder("copy.bmp").c_str(), 0));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(FreeImage_GetWidth(saved.get()), 37u);
+    EXPECT_EQ(FreeImage_GetHeight(saved.get()), 23u);
+    EXPECT_EQ(FreeImage_GetBPP(saved.get()), 8u);
+    EXPECT_EQ(std::memcmp(FreeImage_GetPalette(saved.get()), FreeImage_GetPalette(original.get()),
+                          256 * sizeof(RGBQUAD)),
+              0);
+    for (unsigned y = 0; y < 23; ++y) {
+        EXPECT_EQ(std::memcmp(FreeImage_GetScanLine(saved.get(), y),
+                              FreeImage_GetScanLine(original.get(), y), 37),
+                  0);
+    }
+    EXPECT_EQ(doc->m_strPath, InFolder("palette.bmp"));
+    EXPECT_TRUE(responder->boxes.empty());
+}
+
+TEST_F(ViewerSave, AsksBeforeReplacingAFileAndAsksForAnotherNameOnNo) {
+    const std::string existing = SaveTextFile("taken.bmp");
+    responder->QueueFile(existing);
+    responder->QueueAnswer(IDNO);
+    responder->QueueFile(std::nullopt);
+    Choose(ID_FILE_SAVE_AS);
+    ASSERT_EQ(responder->boxes.size(), 1u);
+    EXPECT_EQ(responder->boxes[0].text, "taken.bmp already exists.\nDo you want to replace it?");
+    EXPECT_EQ(responder->fileRequests.size(), 3u);  // the open, then the save twice
+    EXPECT_FALSE(FreeImage_Load(FIF_BMP, existing.c_str(), 0));
+
+    responder->QueueFile(existing);
+    responder->QueueAnswer(IDYES);
+    Choose(ID_FILE_SAVE_AS);
+    PictureHandle saved(FreeImage_Load(FIF_BMP, existing.c_str(), 0));
+    EXPECT_TRUE(saved);
+}
+
+TEST_F(ViewerSave, AFailedSaveIsReported) {
+    responder->QueueFile(InFolder("no-such-folder/copy.bmp"));
+    Choose(ID_FILE_SAVE_AS);
+    ASSERT_FALSE(responder->boxes.empty());
+    EXPECT_EQ(responder->boxes.back().caption, "korvel");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(InFolder("no-such-folder/copy.bmp"))));
+    EXPECT_NE(doc->m_pPicture, nullptr);
+}
+
+TEST_F(ViewerSave, CtrlSSavesAs) {
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    responder->QueueFile(InFolder("by-key"));
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(responder->fileRequests.size(), 2u);
+    EXPECT_FALSE(responder->fileRequests.back().open);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(InFolder("by-key.bmp"))));
+}
+
+}  // namespace
