@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint32_t kWeightTotal = kAreaOne * kAreaOne;
 
 // Weights 16 - f and f on the pixel at a position and the next one. The picture's last row
-// and column have no neighbour beyond them: they copy the pixel, all the weight on it.
+// and column have no neighbour beyond them: they copy the pixel, which their one weight marks.
 void AddNeighbours(AreaTaps& taps, std::uint32_t position, bool edge) {
     const std::uint32_t fraction = position & kAreaFractionMask;
     taps.Add(position >> kAreaFractionBits);

@@ -24,7 +24,6 @@ class AreaTaps {
     // Lays the entries out to Count() weights each; after the last Add and Push.
     void Pack();
 
-    std::uint32_t Entries() const { return static_cast<std::uint32_t>(m_first.size()); }
     unsigned Count() const { return m_count; }
     unsigned Stride() const { return m_stride; }
     std::uint32_t First(std::uint32_t i) const { return m_first[i]; }

@@ -12,12 +12,12 @@ constexpr std::uint32_t kShrinkRounding = 128;
 
 // A footprint's weights along one direction: its first and last pixels in part, those between
 // wholly. One that reaches the picture's last pixel copies its first pixel instead, so every
-// read stays inside the picture, even one pixel wide or high: the whole footprint's weight on
-// that pixel, which the division returns unchanged since the area exceeds the rounding.
-void AddFootprint(AreaTaps& taps, const AreaSpan& span, std::uint32_t size, bool edge) {
+// read stays inside the picture, even one pixel wide or high; its one weight only marks that
+// pixel, since the filter copies edge pixels.
+void AddFootprint(AreaTaps& taps, const AreaSpan& span, bool edge) {
     taps.Add(span.first);
     if (edge) {
-        taps.Push(size);
+        taps.Push(1);
         return;
     }
     taps.Push(span.firstWeight);
@@ -37,7 +37,7 @@ void Shrink(const AreaGrid& grid, AreaSource& source) {
     for (std::uint32_t j = 0; j < grid.Columns(); ++j) {
         const AreaSpan span(grid.ColumnPosition(j), width);
         const bool edge = span.last >= lastColumn;
-        AddFootprint(filter.columns, span, width, edge);
+        AddFootprint(filter.columns, span, edge);
         if (!edge) {
             filter.edgeColumnsFrom = j + 1;
         }
@@ -46,7 +46,7 @@ void Shrink(const AreaGrid& grid, AreaSource& source) {
     for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
         const AreaSpan span(grid.RowPosition(i), height);
         const bool edge = span.last >= lastRow;
-        AddFootprint(filter.rows, span, height, edge);
+        AddFootprint(filter.rows, span, edge);
         filter.edgeRows.push_back(edge);
     }
     filter.rows.Pack();
