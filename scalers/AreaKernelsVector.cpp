@@ -1,7 +1,11 @@
 // The vector kernels, on AVX2, compiled for it function by function so that the rest of the
 // program keeps the baseline instruction set. Column sums are 16 bits (at most 255 * 128, so
 // signed lanes hold them) and a destination pixel's sum fits 31 bits: the filter checks both.
+// Elsewhere than on x86 only the portable kernels exist.
 #include "scalers/AreaKernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
 #include "scalers/AreaPixel.h"
 #include "scalers/ExactDivider.h"
 
@@ -245,3 +249,17 @@ KORVEL_AVX2 void HorizontalVector(const HorizontalJob& job, const std::uint16_t*
             break;
     }
 }
+
+#else
+
+bool HasVectorAreaKernels() {
+    return false;
+}
+
+void ForcePortableAreaKernels(bool) {}
+
+void VerticalVector(const VerticalJob&, std::uint16_t*) {}
+
+void HorizontalVector(const HorizontalJob&, const std::uint16_t*, AheadRows) {}
+
+#endif
