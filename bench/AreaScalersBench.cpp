@@ -102,6 +102,9 @@ using Work = std::function<void()>;
 void Compare(benchmark::State& state, const Work& subject, const Work& reference, double bound) {
     using Clock = std::chrono::steady_clock;
     std::chrono::duration<double> subjectTime{0}, referenceTime{0};
+    // One turn untimed: the first touches a fresh canvas's pages.
+    subject();
+    reference();
     for (auto _ : state) {
         const auto start = Clock::now();
         subject();
