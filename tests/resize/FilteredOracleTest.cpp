@@ -1,5 +1,6 @@
 #include "FilteredOracle.h"
 #include "ResizePictures.h"
+#include "resize/InstructionSet.h"
 #include "resize/Resize.h"
 #include "scalers/PixelLayout.h"
 
@@ -153,7 +154,25 @@ Geometry RandomGeometry(std::mt19937& random) {
     return g;
 }
 
-TEST(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
+const char* Name(InstructionSet set) {
+    return set == InstructionSet::kAvx2 ? "AVX2" : "plain";
+}
+
+// Runs the passes with one instruction set for as long as it lives.
+class ChosenInstructionSet {
+  public:
+    explicit ChosenInstructionSet(InstructionSet set) { ChooseInstructionSet(set); }
+    ~ChosenInstructionSet() { ChooseInstructionSet(std::nullopt); }
+    ChosenInstructionSet(const ChosenInstructionSet&) = delete;
+    ChosenInstructionSet& operator=(const ChosenInstructionSet&) = delete;
+};
+
+class FilteredOracle : public testing::TestWithParam<InstructionSet> {};
+
+// Every instruction set that this processor runs, the plain fallback included, gives the
+// oracle's bytes.
+TEST_P(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
+    const ChosenInstructionSet chosen(GetParam());
     std::mt19937 random(2024);
     for (const DepthCase& depth : kDepths) {
         for (const KernelEntry& kernel : ResampleKernels()) {
@@ -179,5 +198,11 @@ TEST(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySupportedSet, FilteredOracle,
+                         testing::ValuesIn(SupportedInstructionSets()),
+                         [](const testing::TestParamInfo<InstructionSet>& info) {
+                             return std::string(Name(info.param));
+                         });
 
 }  // namespace
