@@ -1,5 +1,7 @@
 #include "platform/thread/MessageBox.h"
 
+#include "platform/thread/Messages.h"
+
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -9,14 +11,7 @@ namespace {
 std::mutex presenterMutex;
 MessageBoxPresenter presenter;
 
-}  // namespace
-
-void SetMessageBoxPresenter(MessageBoxPresenter newPresenter) {
-    std::lock_guard lock(presenterMutex);
-    presenter = std::move(newPresenter);
-}
-
-int AfxMessageBox(const std::string& text, UINT type) {
+int Present(const std::string& text, UINT type) {
     MessageBoxPresenter current;
     {
         std::lock_guard lock(presenterMutex);
@@ -26,5 +21,24 @@ int AfxMessageBox(const std::string& text, UINT type) {
         return current(text, type);
     }
     std::fprintf(stderr, "korvel: %s\n", text.c_str());
+    return IDOK;
+}
+
+}  // namespace
+
+void SetMessageBoxPresenter(MessageBoxPresenter newPresenter) {
+    std::lock_guard lock(presenterMutex);
+    presenter = std::move(newPresenter);
+}
+
+int AfxMessageBox(const std::string& text, UINT type) {
+    const DWORD gui = GetGuiThreadId();
+    if (gui == 0 || IsGuiThread()) {
+        return Present(text, type);
+    }
+    // A GUI thread that has gone away can show nothing; standard error still can.
+    if (!PostThreadTask(gui, [text, type] { Present(text, type); })) {
+        std::fprintf(stderr, "korvel: %s\n", text.c_str());
+    }
     return IDOK;
 }

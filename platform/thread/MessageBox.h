@@ -16,6 +16,6 @@ constexpr int IDOK = 1;
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
 // Who shows the boxes: the Qt shell, a test's recorder; without one, standard error.
-// The presenter is called on the thread that asked and must itself keep the rule above.
+// The presenter runs on the GUI thread, or on the asking thread while no GUI thread is set.
 using MessageBoxPresenter = std::function<int(const std::string& text, UINT type)>;
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);

@@ -1,0 +1,100 @@
+// The display worker: one thread per open picture that owns the zoom, the rescale mode and
+// both canvases, and renders frames when the document or the view posts it a request.
+//
+// Two threads meet here. The worker's thread runs InitInstance, the message handlers and
+// every frame render; the GUI thread constructs, stops and destroys the worker and runs the
+// region render inside the view's paint. The render lock guards the render state and both
+// DCs; the worker never holds it while it waits for the GUI thread.
+#pragma once
+
+#include "display/Canvas.h"
+#include "display/DisplayMessages.h"
+#include "platform/gdi/DC.h"
+#include "platform/thread/CriticalSection.h"
+#include "platform/thread/WinThread.h"
+
+#include <FreeImage.h>
+
+#include <atomic>
+#include <cstdint>
+
+// A copy of the render state, taken under the render lock.
+struct DisplayState {
+    float zoomDivisor = 0;
+    float fitDivisor = 0;
+    int fitByHeight = 0;
+    int rescaleMode = 0;
+    bool hasFrame = false;
+    std::uint32_t scaledWidth = 0;
+    std::uint32_t scaledHeight = 0;
+    std::uint32_t canvasWidth = 0;
+    std::uint32_t canvasHeight = 0;
+    int viewWidth = 0;
+    int viewHeight = 0;
+};
+
+class CDisplayThread : public CWinThread {
+  public:
+    // The view's two DCs stay the view's: the worker attaches to them while it lives.
+    CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view);
+    // After Shutdown, on the GUI thread: releases both canvases and blanks the zoom text.
+    ~CDisplayThread() override;
+
+    BOOL InitInstance() override;
+    const ThreadMessageMap* GetMessageMap() const override;
+
+    // On the GUI thread: stops the worker and returns once its thread has ended, handling
+    // what the worker sends meanwhile so that a render under way can finish.
+    void Shutdown();
+
+    // On the GUI thread, with the render lock held: renders the view's rectangle (logical
+    // coordinates) into the region canvas at the last frame's zoom. 1 on success.
+    int RenderRegion(const CRect& rect);
+
+    CCriticalSection& RenderLock() { return m_renderLock; }
+    // With the render lock held: whether a canvas of the worker's is selected into the
+    // canvas DC (none after a render that could not build one).
+    bool HoldsCanvas() const { return m_canvas.previousObject != nullptr; }
+
+    DisplayState State();
+    // -1 before the first frame render, then the result of the last one.
+    int LastFrameResult() const { return m_lastFrameResult.load(); }
+
+  private:
+    void OnDisplayRender(WPARAM wParam, LPARAM lParam);
+    void OnDisplayZoom(WPARAM wParam, LPARAM lParam);
+    int RenderFrame(float divisor);
+    int RenderRegionThroughScratch(const CRect& scalerRect, const CRect& rect);
+
+    FIBITMAP* const m_source;
+    int m_viewHeight = 0;
+    int m_viewWidth = 0;
+    std::uint32_t m_sourceWidth = 0;
+    std::uint32_t m_sourceHeight = 0;
+    Canvas m_canvas;
+    std::uint32_t m_scaledWidth = 0;
+    std::uint32_t m_scaledHeight = 0;
+    float m_zoomDivisor = 0;
+    float m_fitDivisor = 0;
+    int m_fitByHeight = 0;
+    std::uint32_t m_canvasWidth = 0;
+    std::uint32_t m_canvasHeight = 0;
+    int m_rescaleMode = 1;
+    bool m_hasFrame = false;
+    const HWND m_frame;
+    const HDC m_canvasDCHandle;
+    CDC m_canvasDC;
+    const HDC m_regionDCHandle;
+    CDC m_regionDC;
+    const HWND m_view;
+    Canvas m_region;
+    int m_regionWidth = 0;
+    int m_regionHeight = 0;
+    int m_regionLeft = 0;
+    int m_regionTop = 0;
+    int m_verticalScrollBarWidth = 0;
+    int m_horizontalScrollBarHeight = 0;
+    CCriticalSection m_renderLock;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_lastFrameResult{-1};
+};

@@ -1,0 +1,59 @@
+#include "display/FrameGeometry.h"
+
+#include "display/Zoom.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint32_t ViewSide(int side) {
+    return static_cast<std::uint32_t>(std::max(side, 1));
+}
+
+std::uint32_t LessBar(std::uint32_t side, int bar) {
+    const std::int64_t rest = static_cast<std::int64_t>(side) - std::max(bar, 0);
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(rest, 1));
+}
+
+// The centre of a scrolled direction, from the limited total as the scroll bar has it.
+int CentrePosition(std::uint32_t limitedTotal, std::uint32_t canvasSide) {
+    return limitedTotal > canvasSide ? static_cast<int>((limitedTotal - canvasSide) / 2) : 0;
+}
+
+}  // namespace
+
+FrameLayout ComputeFrameLayout(std::uint32_t sourceWidth, std::uint32_t sourceHeight, float divisor,
+                               int viewWidth, int viewHeight, int verticalScrollBarWidth,
+                               int horizontalScrollBarHeight) {
+    FrameLayout layout;
+    layout.scaledWidth = ScaledSide(sourceWidth, divisor);
+    layout.scaledHeight = ScaledSide(sourceHeight, divisor);
+
+    const std::uint32_t width = ViewSide(viewWidth);
+    const std::uint32_t height = ViewSide(viewHeight);
+    layout.canvasWidth = width;
+    layout.canvasHeight = height;
+    if (layout.scaledWidth > width) {
+        layout.canvasHeight = LessBar(height, horizontalScrollBarHeight);
+    }
+    if (layout.scaledHeight > height) {
+        layout.canvasWidth = LessBar(width, verticalScrollBarWidth);
+    }
+
+    const std::uint32_t totalWidth = std::min(layout.scaledWidth, kScrollLimit);
+    const std::uint32_t totalHeight = std::min(layout.scaledHeight, kScrollLimit);
+    ScrollGeometry& scroll = layout.scroll;
+    scroll.totalWidth = static_cast<int>(totalWidth) - 1;
+    scroll.totalHeight = static_cast<int>(totalHeight) - 1;
+    if (layout.scaledWidth > layout.canvasWidth) {
+        scroll.setHorizontal = true;
+        scroll.horizontal = CentrePosition(totalWidth, layout.canvasWidth);
+        layout.originX = scroll.horizontal;
+    }
+    if (layout.scaledHeight > layout.canvasHeight) {
+        scroll.setVertical = true;
+        scroll.vertical = CentrePosition(totalHeight, layout.canvasHeight);
+        layout.originY = scroll.vertical;
+    }
+    return layout;
+}

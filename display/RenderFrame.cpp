@@ -1,0 +1,42 @@
+#include "display/DisplayThread.h"
+#include "display/FrameGeometry.h"
+#include "display/RescaleModes.h"
+
+#include <bit>
+
+// The drawing phase holds the render lock, so the paint never sees a half-built canvas; the
+// presenting phase waits for the GUI thread and so runs without it.
+int CDisplayThread::RenderFrame(float divisor) {
+    FrameLayout layout;
+    {
+        CSingleLock lock(m_renderLock);
+        m_canvas.ReleaseBitmap(m_canvasDC);
+        m_canvas.UnloadHeader();
+        m_canvasDC.SetViewportOrg(0, 0);
+        layout =
+            ComputeFrameLayout(m_sourceWidth, m_sourceHeight, divisor, m_viewWidth, m_viewHeight,
+                               m_verticalScrollBarWidth, m_horizontalScrollBarHeight);
+        if (!m_canvas.Build(m_source, layout.canvasWidth, layout.canvasHeight, m_canvasDC)) {
+            m_lastFrameResult.store(0);
+            return 0;
+        }
+        if (!ScaleFrame(m_rescaleMode, divisor, m_source, layout, m_canvas)) {
+            m_canvas.UnloadHeader();
+            m_lastFrameResult.store(0);
+            return 0;
+        }
+        m_zoomDivisor = divisor;
+        m_scaledWidth = layout.scaledWidth;
+        m_scaledHeight = layout.scaledHeight;
+        m_canvasWidth = layout.canvasWidth;
+        m_canvasHeight = layout.canvasHeight;
+        m_hasFrame = true;
+        m_canvasDC.SetViewportOrg(-layout.originX, -layout.originY);
+    }
+    SendMessage(m_view, WM_APPLY_SCROLL_GEOMETRY, 0, reinterpret_cast<LPARAM>(&layout.scroll));
+    SendMessage(m_frame, WM_SHOW_ZOOM, std::bit_cast<std::uint32_t>(divisor), 0);
+    InvalidateRect(m_view, nullptr, FALSE);
+    UpdateWindow(m_view);
+    m_lastFrameResult.store(1);
+    return 1;
+}

@@ -1,0 +1,70 @@
+#include "display/DisplayThread.h"
+#include "display/RegionPlan.h"
+#include "display/RescaleModes.h"
+
+#include <algorithm>
+
+// Runs on the GUI thread inside the view's paint, which holds the render lock around this
+// call and the copy that follows; the lock is re-entrant, so taking it here costs nothing
+// and keeps a caller that forgot from reading a half-written frame state.
+int CDisplayThread::RenderRegion(const CRect& rect) {
+    CSingleLock lock(m_renderLock);
+    if (!m_hasFrame || m_stop.load()) {
+        return 0;
+    }
+    m_regionLeft = rect.left;
+    m_regionTop = rect.top;
+    m_regionWidth = rect.Width();
+    m_regionHeight = rect.Height();
+    const RegionPlan plan =
+        PlanRegion(rect, m_scaledWidth, m_scaledHeight, m_canvasWidth, m_canvasHeight);
+    if (!m_region.Build(m_source, static_cast<unsigned>(std::max(m_regionWidth, 0)),
+                        static_cast<unsigned>(std::max(m_regionHeight, 0)), m_regionDC)) {
+        return 0;
+    }
+    int result = 1;
+    if (plan.direct) {
+        result = ScaleAreaLinear(
+            1, m_zoomDivisor, m_source, m_scaledWidth, m_scaledHeight, m_canvasWidth,
+            m_canvasHeight, m_region.bits, m_region.palette,
+            static_cast<std::uint32_t>(m_regionWidth), static_cast<std::uint32_t>(m_regionHeight),
+            static_cast<std::uint32_t>(m_regionLeft), static_cast<std::uint32_t>(m_regionTop));
+    } else if (!plan.scaler.IsRectEmpty()) {
+        result = RenderRegionThroughScratch(plan.scaler, rect);
+    }
+    if (!result) {
+        m_region.UnloadHeader();
+        return 0;
+    }
+    return 1;
+}
+
+// The scaler renders a region within its bounds into a canvas of its own, and the part
+// that the clip box shows is copied into the region canvas, which is grey elsewhere.
+int CDisplayThread::RenderRegionThroughScratch(const CRect& scalerRect, const CRect& rect) {
+    CDC scratchDC;
+    if (!scratchDC.CreateCompatibleDC(nullptr)) {
+        return 0;
+    }
+    Canvas scratch;
+    int result = scratch.Build(m_source, static_cast<unsigned>(scalerRect.Width()),
+                               static_cast<unsigned>(scalerRect.Height()), scratchDC);
+    if (result) {
+        result = ScaleAreaLinear(1, m_zoomDivisor, m_source, m_scaledWidth, m_scaledHeight,
+                                 m_canvasWidth, m_canvasHeight, scratch.bits, scratch.palette,
+                                 static_cast<std::uint32_t>(scalerRect.Width()),
+                                 static_cast<std::uint32_t>(scalerRect.Height()),
+                                 static_cast<std::uint32_t>(scalerRect.left),
+                                 static_cast<std::uint32_t>(scalerRect.top));
+    }
+    if (result) {
+        const CRect shown(std::max(rect.left, scalerRect.left), std::max(rect.top, scalerRect.top),
+                          std::min(rect.right, scalerRect.right),
+                          std::min(rect.bottom, scalerRect.bottom));
+        m_regionDC.BitBlt(shown.left - rect.left, shown.top - rect.top, shown.Width(),
+                          shown.Height(), &scratchDC, shown.left - scalerRect.left,
+                          shown.top - scalerRect.top, SRCCOPY);
+    }
+    scratch.ReleaseBitmap(scratchDC);
+    return result;
+}

@@ -1,0 +1,90 @@
+// The grid that the region-capable scalers share: where the scaled picture lies in the target,
+// which window of it the target shows, and the source position of every destination row and
+// column of that window, in sixteenths of a source pixel (kAreaOne).
+//
+// Map entry i of a direction is i * step + 0.5, truncated and kept on the picture's last pixel,
+// with step = source size * 16.0 / scaled size in double precision. Only the entries of the
+// window are computed: a picture zoomed to 100000 pixels costs no more than one canvas.
+// A window of a picture larger than the canvas starts at a whole source row (the base row: the
+// fraction of its row map entry is dropped) and at a column offset kept with its sixteenths;
+// its destination row i then lies at the base row plus row map entry i, and its column j at
+// column map entry j plus the offset.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The arguments that every region-capable scaler receives, as Scalers.h describes them.
+struct AreaRequest {
+    int region;
+    FIBITMAP* source;
+    std::uint32_t scaledWidth;
+    std::uint32_t scaledHeight;
+    std::uint32_t canvasWidth;
+    std::uint32_t canvasHeight;
+    BYTE* targetBits;
+    RGBQUAD* targetPalette;
+    std::uint32_t regionWidth;
+    std::uint32_t regionHeight;
+    std::uint32_t regionLeft;
+    std::uint32_t regionTop;
+};
+
+class AreaGrid {
+  public:
+    enum class Layout {
+        kReady,
+        kEmpty,    // the window has no pixel: nothing to draw
+        kRefused,  // the window would leave the target or the scaled picture
+    };
+
+    // Throws std::bad_alloc when the maps cannot be allocated.
+    Layout Lay(const AreaRequest& request);
+
+    std::uint32_t Rows() const { return static_cast<std::uint32_t>(m_rowMap.size()); }
+    std::uint32_t Columns() const { return static_cast<std::uint32_t>(m_columnMap.size()); }
+
+    // Source positions, in sixteenths, of destination row i and column j of the window, kept
+    // inside the picture: at magnifications of 16 and more a window's last row and column can
+    // otherwise lie one source pixel past its edge. While shrinking the limit only ever moves
+    // a position within the last pixel, whose footprint is an edge pixel all the same.
+    std::uint32_t RowPosition(std::uint32_t i) const {
+        return std::min(m_baseRowPosition + m_rowMap[i], m_lastRowPosition);
+    }
+    std::uint32_t ColumnPosition(std::uint32_t j) const {
+        return std::min(m_columnMap[j] + m_columnOffset, m_lastColumnPosition);
+    }
+
+    // A destination pixel's footprint in sixteenths: the steps, truncated.
+    std::uint32_t FootprintWidth() const { return m_footprintWidth; }
+    std::uint32_t FootprintHeight() const { return m_footprintHeight; }
+
+    std::uint32_t SourceWidth() const { return m_sourceWidth; }
+    std::uint32_t SourceHeight() const { return m_sourceHeight; }
+    const BYTE* SourceRow(std::uint32_t r) const {
+        return m_sourceBits + static_cast<std::size_t>(r) * m_sourcePitch;
+    }
+    BYTE* TargetRow(std::uint32_t i) const {
+        return m_targetStart + static_cast<std::size_t>(i) * m_targetStride;
+    }
+
+  private:
+    const BYTE* m_sourceBits = nullptr;
+    std::uint32_t m_sourcePitch = 0;
+    std::uint32_t m_sourceWidth = 0;
+    std::uint32_t m_sourceHeight = 0;
+    BYTE* m_targetStart = nullptr;
+    std::uint32_t m_targetStride = 0;
+    std::uint32_t m_baseRowPosition = 0;
+    std::uint32_t m_columnOffset = 0;
+    std::uint32_t m_lastRowPosition = 0;
+    std::uint32_t m_lastColumnPosition = 0;
+    std::uint32_t m_footprintWidth = 0;
+    std::uint32_t m_footprintHeight = 0;
+    std::vector<std::uint32_t> m_rowMap;
+    std::vector<std::uint32_t> m_columnMap;
+};

@@ -1,0 +1,211 @@
+#include "support/TestPictures.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+class RenderToolTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        m_folder = fs::temp_directory_path() /
+                   ("korvel-render-test-" + std::to_string(::getpid()) + "-" +
+                    testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    fs::path Path(const std::string& name) const { return m_folder / name; }
+
+    std::string Save(FIBITMAP* picture, const std::string& name,
+                     FREE_IMAGE_FORMAT format = FIF_PNG) {
+        const fs::path path = Path(name);
+        EXPECT_TRUE(FreeImage_Save(format, picture, path.c_str(), 0));
+        return path.string();
+    }
+
+    RunResult Render(const std::vector<std::string>& arguments) {
+        std::string command = Quoted(KORVEL_RENDER_PATH);
+        for (const std::string& argument : arguments) {
+            command += " " + Quoted(argument);
+        }
+        command += " >" + Quoted(Path("stdout").string()) + " 2>" + Quoted(Path("stderr").string());
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Path("stdout")),
+                Slurp(Path("stderr"))};
+    }
+
+    PictureHandle Load(const std::string& name) {
+        return PictureHandle(
+            FreeImage_Load(FreeImage_GetFileType(Path(name).c_str(), 0), Path(name).c_str(), 0));
+    }
+
+  private:
+    fs::path m_folder;
+};
+
+RGBQUAD PixelAt(FIBITMAP* picture, unsigned x, unsigned yFromTop) {
+    RGBQUAD colour{};
+    FreeImage_GetPixelColor(picture, x, FreeImage_GetHeight(picture) - 1 - yFromTop, &colour);
+    return colour;
+}
+
+bool IsGrey(const RGBQUAD& c) {
+    return c.rgbRed == 0xA0 && c.rgbGreen == 0xA0 && c.rgbBlue == 0xA0;
+}
+
+struct BadArguments {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+class RenderToolArguments : public RenderToolTest,
+                            public testing::WithParamInterface<BadArguments> {};
+
+TEST_P(RenderToolArguments, AreRefusedWithStatusTwo) {
+    const RunResult run = Render(GetParam().arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage: korvel-render"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderToolArguments,
+    testing::Values(BadArguments{"None", {}}, BadArguments{"OnlyThePicture", {"in.png"}},
+                    BadArguments{"UnknownOption", {"--sharpen", "in.png", "out.png"}},
+                    BadArguments{"EmptyView", {"--view", "0x5", "in.png", "out.png"}},
+                    BadArguments{"ViewWithoutHeight", {"--view", "640", "in.png", "out.png"}},
+                    BadArguments{"UnknownMode", {"--mode", "sharp", "in.png", "out.png"}},
+                    BadArguments{"ModeOutOfRange", {"--mode", "10", "in.png", "out.png"}},
+                    BadArguments{"ZoomNotANumber", {"--zoom", "two", "in.png", "out.png"}},
+                    BadArguments{"RepeatZero", {"--repeat", "0", "in.png", "out.png"}},
+                    BadArguments{"ScrollNegative", {"--scroll", "-1,0", "in.png", "out.png"}},
+                    BadArguments{"MissingValue", {"in.png", "out.png", "--view"}},
+                    BadArguments{"OutputNeitherPngNorBmp", {"in.png", "out.jpg"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderToolTest, APictureThatCannotBeOpenedFailsWithTheViewersMessage) {
+    const RunResult run = Render({Path("missing.png").string(), Path("out.png").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("The file can not be opened"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("out.png")));
+}
+
+TEST_F(RenderToolTest, APictureThatIsNotAStandardBitmapIsRefused) {
+    PictureHandle grey16(FreeImage_AllocateT(FIT_UINT16, 8, 8, 16));
+    const std::string in = Save(grey16.get(), "grey16.png");
+    const RunResult run = Render({in, Path("out.png").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Displaying the non-FIT_BITMAP files is currently not implemented."),
+              std::string::npos);
+}
+
+// A 20 × 10 picture in a 64 × 48 view is shown at its own size in the middle, grey around.
+TEST_F(RenderToolTest, WritesTheVisibleClientAreaWithGreyWhereNoPicturePixelLies) {
+    PictureHandle picture = MakeFlatPicture(20, 10, 24, 0x40);
+    const std::string in = Save(picture.get(), "flat.png");
+    for (const char* name : {"out.png", "out.bmp"}) {
+        const RunResult run = Render({"--view", "64x48", in, Path(name).string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        PictureHandle out = Load(name);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(FreeImage_GetWidth(out.get()), 64u);
+        EXPECT_EQ(FreeImage_GetHeight(out.get()), 48u);
+        EXPECT_EQ(FreeImage_GetBPP(out.get()), 24u);
+        EXPECT_TRUE(IsGrey(PixelAt(out.get(), 0, 0)));
+        EXPECT_TRUE(IsGrey(PixelAt(out.get(), 63, 47)));
+        EXPECT_EQ(PixelAt(out.get(), 32, 24).rgbBlue, 0x40);
+    }
+}
+
+// One step in from the fit shows both scroll bars: the client area loses their thickness.
+TEST_F(RenderToolTest, ScrollBarsTakeTheirThicknessOffTheOutput) {
+    PictureHandle picture = MakeFlatPicture(300, 200, 8, 0x80);
+    const std::string in = Save(picture.get(), "grey.png");
+    const RunResult run = Render(
+        {"--view", "128x90", "--scrollbar", "10", "--zoom", "-1", in, Path("out.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    PictureHandle out = Load("out.png");
+    EXPECT_EQ(FreeImage_GetWidth(out.get()), 118u);
+    EXPECT_EQ(FreeImage_GetHeight(out.get()), 80u);
+    EXPECT_EQ(PixelAt(out.get(), 0, 0).rgbRed, 0x80);
+    EXPECT_EQ(PixelAt(out.get(), 117, 79).rgbRed, 0x80);
+}
+
+// After a scroll, what the scroll exposes comes from the region render: a flat picture must
+// stay flat everywhere, with no grey and no stale strip.
+TEST_F(RenderToolTest, ScrollingRepaintsTheExposedStripsThroughTheRegionRender) {
+    PictureHandle picture = MakeFlatPicture(400, 300, 24, 0x22);
+    const std::string in = Save(picture.get(), "flat.png");
+    for (const char* scroll : {"0,0", "1000,1000", "5,9"}) {
+        const RunResult run = Render({"--view", "100x80", "--zoom", "-6", "--mode", "nearest",
+                                      "--scroll", scroll, in, Path("out.png").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        PictureHandle out = Load("out.png");
+        for (unsigned y = 0; y < FreeImage_GetHeight(out.get()); ++y) {
+            for (unsigned x = 0; x < FreeImage_GetWidth(out.get()); ++x) {
+                ASSERT_EQ(PixelAt(out.get(), x, y).rgbBlue, 0x22)
+                    << "scroll " << scroll << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(RenderToolTest, RepeatPrintsTheMedianAndTheFastestTime) {
+    PictureHandle picture = MakeRandomPicture(60, 40, 8, 2);
+    const std::string in = Save(picture.get(), "random.bmp", FIF_BMP);
+    const RunResult run =
+        Render({"--view", "50x40", "--repeat", "3", in, Path("out.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("median "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" ms, fastest "), std::string::npos) << run.out;
+}
+
+TEST_F(RenderToolTest, ModesAreTakenByNameInAnyCaseOrByValue) {
+    PictureHandle picture = MakeRandomPicture(60, 40, 24, 3);
+    const std::string in = Save(picture.get(), "random.png");
+    ASSERT_EQ(Render({"--mode", "NoFilter", "--view", "40x30", in, Path("a.png").string()}).status,
+              0);
+    ASSERT_EQ(Render({"--mode", "6", "--view", "40x30", in, Path("b.png").string()}).status, 0);
+    PictureHandle a = Load("a.png");
+    PictureHandle b = Load("b.png");
+    for (unsigned y = 0; y < 30; ++y) {
+        ASSERT_EQ(0, std::memcmp(FreeImage_GetScanLine(a.get(), static_cast<int>(y)),
+                                 FreeImage_GetScanLine(b.get(), static_cast<int>(y)), 40 * 3));
+    }
+}
+
+}  // namespace

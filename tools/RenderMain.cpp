@@ -1,0 +1,102 @@
+// korvel-render: shows, without a screen, what the viewer would show.
+#include "document/FreeImageMessages.h"
+#include "document/LoadPicture.h"
+#include "platform/thread/MessageBox.h"
+#include "platform/thread/Messages.h"
+#include "tools/RenderOptions.h"
+#include "tools/RenderSession.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitBadArguments = 2;
+
+int Fail(const char* message) {
+    std::fprintf(stderr, "korvel-render: %s\n", message);
+    return kExitFailed;
+}
+
+void PrintTimes(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    const double median =
+        times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    std::printf("median %.3f ms, fastest %.3f ms\n", median, times.front());
+}
+
+int Render(FIBITMAP* picture, const RenderOptions& options) {
+    CRenderSession session(picture, options);
+    if (!session.Start()) {
+        return Fail("the display thread could not be started");
+    }
+    if (!session.RenderFrames()) {
+        return Fail("the frame render failed");
+    }
+    CRect exposed;
+    if (options.scroll) {
+        exposed = session.Scroll(options.scrollX, options.scrollY);
+    }
+    if (options.repeat > 0) {
+        std::vector<double> times;
+        for (int i = 0; i < options.repeat; ++i) {
+            times.push_back(exposed.IsRectEmpty() ? session.RepeatFrame()
+                                                  : session.RepeatRegion(exposed));
+        }
+        if (session.Worker().LastFrameResult() != 1) {
+            return Fail("the frame render failed");
+        }
+        PrintTimes(times);
+    }
+    FIBITMAP* screen = session.View().CopyScreen();
+    const bool saved = screen && FreeImage_Save(options.outputIsPng ? FIF_PNG : FIF_BMP, screen,
+                                                options.output.c_str(), 0);
+    if (screen) {
+        FreeImage_Unload(screen);
+    }
+    return saved ? 0 : Fail(("cannot write " + options.output).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParsedOptions parsed =
+        ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.help) {
+        std::fputs(kRenderUsage, stdout);
+        return 0;
+    }
+    if (!parsed.options) {
+        std::fprintf(stderr, "korvel-render: %s\n%s", parsed.error.c_str(), kRenderUsage);
+        return kExitBadArguments;
+    }
+    const RenderOptions& options = *parsed.options;
+
+    SetGuiThread(GetCurrentThreadId());
+    SetMessageBoxPresenter([](const std::string& text, UINT) {
+        std::fprintf(stderr, "korvel-render: %s\n", text.c_str());
+        return IDOK;
+    });
+    FreeImage_SetOutputMessage(ShowFreeImageMessage);
+
+    FIBITMAP* picture = LoadPicture(options.picture, 0);
+    if (!picture) {
+        AfxMessageBox("The file can not be opened", MB_OK);
+        return kExitFailed;
+    }
+    int status = kExitFailed;
+    if (FreeImage_GetImageType(picture) != FIT_BITMAP) {
+        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
+    } else {
+        status = Render(picture, options);
+    }
+    ProcessPendingMessages();
+    FreeImage_Unload(picture);
+    return status;
+}

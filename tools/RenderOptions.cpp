@@ -1,0 +1,138 @@
+#include "tools/RenderOptions.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+
+const char* const kRenderUsage =
+    "usage: korvel-render [options] PICTURE OUTPUT\n"
+    "  --view WxH        client size of the view (default 1280x900)\n"
+    "  --scrollbar N     scroll bar thickness in pixels (default 17)\n"
+    "  --mode NAME       rescale mode: arealinear (default), areamap, nearest, lowpass, linear,\n"
+    "                    nofilter, pnm, bilinear, box (case-insensitive); or the value 1..9\n"
+    "  --zoom K          K wheel steps after the first frame: K > 0 zooms out, K < 0 zooms in\n"
+    "  --fit             a Fit image after the steps\n"
+    "  --scroll X,Y      after the last frame, scroll the view to X,Y and repaint what the\n"
+    "                    scroll exposes, through the region render\n"
+    "  --repeat N        render the last frame N more times; print the median and the fastest\n"
+    "                    render time in ms\n"
+    "OUTPUT              .png or .bmp: the view's visible client area\n";
+
+namespace {
+
+// In the order of the Rescale mode menu: the value is the position + 1.
+constexpr std::array<std::string_view, 9> kModeNames = {
+    "arealinear", "areamap", "nearest", "lowpass", "linear", "nofilter", "pnm", "bilinear", "box"};
+
+// Generous bounds that keep every later sum and product far inside an int.
+constexpr int kMaxViewSide = 32767;
+constexpr int kMaxScrollBar = 1000;
+constexpr int kMaxZoomSteps = 10000;
+constexpr int kMaxRepeat = 100000;
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool ParseInt(std::string_view text, int low, int high, int& value) {
+    int parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool ParsePair(std::string_view text, char separator, int low, int high, int& first, int& second) {
+    const auto at = text.find(separator);
+    return at != std::string_view::npos && ParseInt(text.substr(0, at), low, high, first) &&
+           ParseInt(text.substr(at + 1), low, high, second);
+}
+
+bool ParseMode(std::string_view text, int& mode) {
+    const std::string lower = Lower(text);
+    for (std::size_t i = 0; i < kModeNames.size(); ++i) {
+        if (lower == kModeNames[i]) {
+            mode = static_cast<int>(i) + 1;
+            return true;
+        }
+    }
+    return ParseInt(text, 1, static_cast<int>(kModeNames.size()), mode);
+}
+
+bool EndsWith(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
+    ParsedOptions result;
+    RenderOptions options;
+    std::vector<std::string> positional;
+    auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            result.help = true;
+            return result;
+        }
+        if (argument == "--fit") {
+            options.fit = true;
+            continue;
+        }
+        if (argument.rfind("--", 0) != 0) {
+            positional.push_back(argument);
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            return fail(argument + " needs a value");
+        }
+        const std::string& value = arguments[++i];
+        bool valid = false;
+        if (argument == "--view") {
+            valid = ParsePair(value, 'x', 1, kMaxViewSide, options.viewWidth, options.viewHeight);
+        } else if (argument == "--scrollbar") {
+            valid = ParseInt(value, 0, kMaxScrollBar, options.scrollBar);
+        } else if (argument == "--mode") {
+            valid = ParseMode(value, options.mode);
+        } else if (argument == "--zoom") {
+            valid = ParseInt(value, -kMaxZoomSteps, kMaxZoomSteps, options.zoomSteps);
+        } else if (argument == "--scroll") {
+            valid = ParsePair(value, ',', 0, INT32_MAX / 2, options.scrollX, options.scrollY);
+            options.scroll = true;
+        } else if (argument == "--repeat") {
+            valid = ParseInt(value, 1, kMaxRepeat, options.repeat);
+        } else {
+            return fail("unknown option " + argument);
+        }
+        if (!valid) {
+            return fail("bad value for " + argument + ": " + value);
+        }
+    }
+    if (positional.size() != 2) {
+        return fail("expected PICTURE and OUTPUT");
+    }
+    options.picture = positional[0];
+    options.output = positional[1];
+    const std::string lowerOutput = Lower(options.output);
+    if (EndsWith(lowerOutput, ".png")) {
+        options.outputIsPng = true;
+    } else if (EndsWith(lowerOutput, ".bmp")) {
+        options.outputIsPng = false;
+    } else {
+        return fail("OUTPUT must end in .png or .bmp: " + options.output);
+    }
+    result.options = options;
+    return result;
+}

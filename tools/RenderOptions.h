@@ -1,0 +1,32 @@
+// The command line of korvel-render.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RenderOptions {
+    int viewWidth = 1280;
+    int viewHeight = 900;
+    int scrollBar = 17;
+    int mode = 1;       // RescaleMode
+    int zoomSteps = 0;  // > 0 out, < 0 in
+    bool fit = false;
+    bool scroll = false;
+    int scrollX = 0;
+    int scrollY = 0;
+    int repeat = 0;
+    std::string picture;
+    std::string output;
+    bool outputIsPng = true;
+};
+
+struct ParsedOptions {
+    std::optional<RenderOptions> options;  // empty: see error, or help
+    std::string error;
+    bool help = false;
+};
+
+ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments);
+
+extern const char* const kRenderUsage;
