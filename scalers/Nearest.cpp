@@ -64,9 +64,10 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
                                          ? window.scaledStride
                                          : static_cast<std::size_t>(window.columns) * pixelBytes;
         const GreyLevels grey(source, canvasPalette);
-        // The grey level of every byte value of an 8-bit picture, read once.
+        // The grey level of every byte value of an 8-bit picture, read once; colour canvases
+        // have no palette.
         std::array<BYTE, 256> levels{};
-        for (std::size_t value = 0; value < levels.size(); ++value) {
+        for (std::size_t value = 0; depth == 8 && value < levels.size(); ++value) {
             levels[value] = canvasPalette[value].rgbRed;
         }
         BYTE* destination = canvasBits + window.offset;
