@@ -86,7 +86,7 @@ CanvasTarget BitmapTarget(FIBITMAP* destination) {
 // after it elsewhere. A zero weight adds +0 to a sum, which leaves it as it is, so the bytes
 // stay; the one count lets every pixel run the same loop, free of mispredicted branches.
 // Taps are added in groups of four. A line shorter than its taps reads zeros after its end.
-constexpr int kTapGroup = 4;
+constexpr std::size_t kTapGroup = 4;
 
 struct EvenTaps {
     int taps = 0;
@@ -104,7 +104,8 @@ EvenTaps MakeEvenTaps(const CContributionTable& table, std::uint32_t sourceLeft,
         const CContributionTable::SampleSpan& span = table.Span(left + x);
         even.taps = std::max(even.taps, span.lastTap - span.firstTap + 1);
     }
-    even.taps = (even.taps + kTapGroup - 1) / kTapGroup * kTapGroup;
+    const int group = static_cast<int>(kTapGroup);
+    even.taps = (even.taps + group - 1) / group * group;
     even.lineLength = std::max(static_cast<int>(sourceWidth), even.taps);
     const auto taps = static_cast<std::size_t>(even.taps);
     even.starts.resize(width);
@@ -132,10 +133,10 @@ using PixelSums = double __attribute__((vector_size(32)));
     return lanes;
 }
 
-// A line's bytes as doubles, one pass ahead of the sums: a pixel's bytes then load straight
-// into the lanes, and no conversion is repeated for each span that reads a byte. Both buffers
-// hold one element more than their line: the fourth lane of a 3-byte line's last pixel reads
-// and writes it, and nothing reads it back.
+// Source bytes as doubles, converted once ahead of the sums: a pixel's bytes then load
+// straight into the lanes, and no conversion is repeated for each span that reads a byte.
+// Both buffers hold one element more than their line: the fourth lane of a 3-byte line's last
+// pixel reads and writes it, and nothing reads it back.
 struct LineBuffers {
     std::size_t lineBytes = 0;
     std::vector<double> values;
@@ -165,42 +166,53 @@ using PixelLevels = std::int32_t __attribute__((vector_size(16)));
     }
 }
 
+// Output pixels that the row pass computes from one conversion of their source bytes: the
+// doubles of a shrinking line's block (about 5 KB at a third of the width) stay in the
+// first-level cache between the conversion and the sums that read them.
+constexpr std::uint32_t kAcrossBlock = 64;
+
 // Filters every line across; output pixel x lands at pixel x of the target's rows.
 template <std::uint32_t Bytes>
 [[gnu::always_inline]] inline void FilterAcross(const EvenTaps& even, const Lines& source,
                                                 const CanvasTarget& target, LineBuffers& buffers) {
-    const std::size_t valueCount = buffers.lineBytes;
     const std::size_t sumCount = buffers.sums.size() - 1;
     const bool packed = target.pixelBytes != Bytes;
     double* values = buffers.values.data();
     double* sums = buffers.sums.data();
     std::int32_t* levels = buffers.levels.data();
+    const auto taps = static_cast<std::size_t>(even.taps);
     for (std::uint32_t y = 0; y < target.height; ++y) {
         const BYTE* in = source[y];
-        for (std::size_t j = 0; j < valueCount; ++j) {
-            values[j] = in[j];
-        }
-        const double* weights = even.weights.data();
-        if constexpr (Bytes == 1) {
-            for (std::uint32_t x = 0; x < target.width; ++x, weights += even.taps) {
-                const double* pixel = values + even.starts[x];
-                double sum = 0.0;
-                for (int t = 0; t < even.taps; ++t) {
-                    sum = sum + weights[t] * pixel[t];
-                }
-                sums[x] = sum;
+        for (std::uint32_t block = 0; block < target.width; block += kAcrossBlock) {
+            const std::uint32_t end = std::min(block + kAcrossBlock, target.width);
+            // The block's source bytes, from its first tap, as doubles at values[0]. Taps after
+            // the line's end have zero weights and read whatever the buffer holds there.
+            const std::size_t first = static_cast<std::size_t>(even.starts[block]) * Bytes;
+            const std::size_t last = std::min(
+                (static_cast<std::size_t>(even.starts[end - 1]) + taps) * Bytes, buffers.lineBytes);
+            for (std::size_t j = first; j < last; ++j) {
+                values[j - first] = in[j];
             }
-        } else {
-            for (std::uint32_t x = 0; x < target.width; ++x, weights += even.taps) {
-                const double* pixel = values + static_cast<std::size_t>(even.starts[x]) * Bytes;
-                PixelSums lanes{};
-                for (int t = 0; t < even.taps; t += kTapGroup, pixel += kTapGroup * Bytes) {
-                    lanes = lanes + weights[t] * Lanes(pixel);
-                    lanes = lanes + weights[t + 1] * Lanes(pixel + Bytes);
-                    lanes = lanes + weights[t + 2] * Lanes(pixel + 2 * Bytes);
-                    lanes = lanes + weights[t + 3] * Lanes(pixel + 3 * Bytes);
+            const double* weights = even.weights.data() + block * taps;
+            for (std::uint32_t x = block; x < end; ++x, weights += taps) {
+                const double* pixel =
+                    values + static_cast<std::size_t>(even.starts[x]) * Bytes - first;
+                if constexpr (Bytes == 1) {
+                    double sum = 0.0;
+                    for (std::size_t t = 0; t < taps; ++t) {
+                        sum = sum + weights[t] * pixel[t];
+                    }
+                    sums[x] = sum;
+                } else {
+                    PixelSums lanes{};
+                    for (std::size_t t = 0; t < taps; t += kTapGroup, pixel += kTapGroup * Bytes) {
+                        lanes = lanes + weights[t] * Lanes(pixel);
+                        lanes = lanes + weights[t + 1] * Lanes(pixel + Bytes);
+                        lanes = lanes + weights[t + 2] * Lanes(pixel + 2 * Bytes);
+                        lanes = lanes + weights[t + 3] * Lanes(pixel + 3 * Bytes);
+                    }
+                    StoreLanes(packed, lanes, sums, levels, std::size_t{x} * Bytes);
                 }
-                StoreLanes(packed, lanes, sums, levels, std::size_t{x} * Bytes);
             }
         }
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
