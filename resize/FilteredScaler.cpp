@@ -139,6 +139,8 @@ using PixelSums = double __attribute__((vector_size(32)));
 // pixel reads and writes it, and nothing reads it back.
 struct LineBuffers {
     std::size_t lineBytes = 0;
+    std::size_t valueStride = 0;  // from one line's values to the next's
+    std::size_t sumStride = 0;
     std::vector<double> values;
     std::vector<double> sums;
     std::vector<std::int32_t> levels;
@@ -170,19 +172,29 @@ using PixelLevels = std::int32_t __attribute__((vector_size(16)));
 // doubles of a shrinking line's block (about 5 KB at a third of the width) stay in the
 // first-level cache between the conversion and the sums that read them.
 constexpr std::uint32_t kAcrossBlock = 64;
+constexpr std::uint32_t kAcrossLines = 4;
 
-// Filters every line across; output pixel x lands at pixel x of the target's rows.
+// Filters every line across; output pixel x lands at pixel x of the target's rows. Lines go
+// kAcrossLines at a time: they share the taps and the weights, and their sums are independent,
+// so each line's additions wait less on the latency of the others'. An odd last line is
+// computed twice.
 template <std::uint32_t Bytes>
 [[gnu::always_inline]] inline void FilterAcross(const EvenTaps& even, const Lines& source,
                                                 const CanvasTarget& target, LineBuffers& buffers) {
-    const std::size_t sumCount = buffers.sums.size() - 1;
+    const std::size_t sumCount = buffers.sumStride - 1;
     const bool packed = target.pixelBytes != Bytes;
-    double* values = buffers.values.data();
-    double* sums = buffers.sums.data();
-    std::int32_t* levels = buffers.levels.data();
     const auto taps = static_cast<std::size_t>(even.taps);
-    for (std::uint32_t y = 0; y < target.height; ++y) {
-        const BYTE* in = source[y];
+    for (std::uint32_t y = 0; y < target.height; y += kAcrossLines) {
+        const BYTE* in[kAcrossLines];
+        double* values[kAcrossLines];
+        double* sums[kAcrossLines];
+        std::int32_t* levels[kAcrossLines];
+        for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+            in[k] = source[std::min(y + k, target.height - 1)];
+            values[k] = buffers.values.data() + k * buffers.valueStride;
+            sums[k] = buffers.sums.data() + k * buffers.sumStride;
+            levels[k] = buffers.levels.data() + k * buffers.sumStride;
+        }
         for (std::uint32_t block = 0; block < target.width; block += kAcrossBlock) {
             const std::uint32_t end = std::min(block + kAcrossBlock, target.width);
             // The block's source bytes, from its first tap, as doubles at values[0]. Taps after
@@ -190,37 +202,45 @@ template <std::uint32_t Bytes>
             const std::size_t first = static_cast<std::size_t>(even.starts[block]) * Bytes;
             const std::size_t last = std::min(
                 (static_cast<std::size_t>(even.starts[end - 1]) + taps) * Bytes, buffers.lineBytes);
-            for (std::size_t j = first; j < last; ++j) {
-                values[j - first] = in[j];
+            for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+                for (std::size_t j = first; j < last; ++j) {
+                    values[k][j - first] = in[k][j];
+                }
             }
             const double* weights = even.weights.data() + block * taps;
             for (std::uint32_t x = block; x < end; ++x, weights += taps) {
-                const double* pixel =
-                    values + static_cast<std::size_t>(even.starts[x]) * Bytes - first;
+                const std::size_t at = static_cast<std::size_t>(even.starts[x]) * Bytes - first;
                 if constexpr (Bytes == 1) {
-                    double sum = 0.0;
-                    for (std::size_t t = 0; t < taps; ++t) {
-                        sum = sum + weights[t] * pixel[t];
+                    for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+                        double sum = 0.0;
+                        for (std::size_t t = 0; t < taps; ++t) {
+                            sum = sum + weights[t] * values[k][at + t];
+                        }
+                        sums[k][x] = sum;
                     }
-                    sums[x] = sum;
                 } else {
-                    PixelSums lanes{};
-                    for (std::size_t t = 0; t < taps; t += kTapGroup, pixel += kTapGroup * Bytes) {
-                        lanes = lanes + weights[t] * Lanes(pixel);
-                        lanes = lanes + weights[t + 1] * Lanes(pixel + Bytes);
-                        lanes = lanes + weights[t + 2] * Lanes(pixel + 2 * Bytes);
-                        lanes = lanes + weights[t + 3] * Lanes(pixel + 3 * Bytes);
+                    PixelSums lanes[kAcrossLines] = {};
+                    for (std::size_t t = 0; t < taps; ++t) {
+                        for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+                            lanes[k] = lanes[k] + weights[t] * Lanes(values[k] + at + t * Bytes);
+                        }
                     }
-                    StoreLanes(packed, lanes, sums, levels, std::size_t{x} * Bytes);
+                    for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+                        StoreLanes(packed, lanes[k], sums[k], levels[k], std::size_t{x} * Bytes);
+                    }
                 }
             }
         }
-        BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
-        if (Bytes == 1 || packed) {
-            StoreSums(target, packed, out, sums, sumCount);
-        } else {
-            for (std::size_t j = 0; j < sumCount; ++j) {
-                out[j] = static_cast<BYTE>(levels[j]);
+        for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+            BYTE* out =
+                target.origin +
+                static_cast<std::size_t>(std::min(y + k, target.height - 1)) * target.stride;
+            if (Bytes == 1 || packed) {
+                StoreSums(target, packed, out, sums[k], sumCount);
+            } else {
+                for (std::size_t j = 0; j < sumCount; ++j) {
+                    out[j] = static_cast<BYTE>(levels[k][j]);
+                }
             }
         }
     }
@@ -375,8 +395,10 @@ int FilterAcross(const AcrossPass& pass) {
     try {
         even = MakeEvenTaps(pass.table, pass.sourceLeft, sourceWidth, pass.left, pass.target.width);
         buffers.lineBytes = std::size_t{sourceWidth} * bytes;
-        buffers.values.assign(static_cast<std::size_t>(even.lineLength) * bytes + 1, 0.0);
-        buffers.sums.assign(std::size_t{pass.target.width} * bytes + 1, 0.0);
+        buffers.valueStride = static_cast<std::size_t>(even.lineLength) * bytes + 1;
+        buffers.sumStride = std::size_t{pass.target.width} * bytes + 1;
+        buffers.values.assign(buffers.valueStride * kAcrossLines, 0.0);
+        buffers.sums.assign(buffers.sumStride * kAcrossLines, 0.0);
         buffers.levels.assign(buffers.sums.size(), 0);
     } catch (const std::bad_alloc&) {
         return 0;
