@@ -85,12 +85,9 @@ CanvasTarget BitmapTarget(FIBITMAP* destination) {
 // the others are padded with zero weights, before a span that ends near the line's end and
 // after it elsewhere. A zero weight adds +0 to a sum, which leaves it as it is, so the bytes
 // stay; the one count lets every pixel run the same loop, free of mispredicted branches.
-// Taps are added in groups of four. A line shorter than its taps reads zeros after its end.
-constexpr std::size_t kTapGroup = 4;
 
 struct EvenTaps {
     int taps = 0;
-    int lineLength = 0;           // pixels, with the zeros after a short line
     std::vector<int> starts;      // an output pixel's first tap, counted from the line's start
     std::vector<double> weights;  // `taps` weights an output pixel
 };
@@ -104,16 +101,13 @@ EvenTaps MakeEvenTaps(const CContributionTable& table, std::uint32_t sourceLeft,
         const CContributionTable::SampleSpan& span = table.Span(left + x);
         even.taps = std::max(even.taps, span.lastTap - span.firstTap + 1);
     }
-    const int group = static_cast<int>(kTapGroup);
-    even.taps = (even.taps + group - 1) / group * group;
-    even.lineLength = std::max(static_cast<int>(sourceWidth), even.taps);
     const auto taps = static_cast<std::size_t>(even.taps);
     even.starts.resize(width);
     even.weights.assign(width * taps, 0.0);
     for (std::uint32_t x = 0; x < width; ++x) {
         const CContributionTable::SampleSpan& span = table.Span(left + x);
         const int first = span.firstTap - static_cast<int>(sourceLeft);
-        const int start = std::min(first, even.lineLength - even.taps);
+        const int start = std::min(first, static_cast<int>(sourceWidth) - even.taps);
         even.starts[x] = start;
         for (int i = span.firstTap; i <= span.lastTap; ++i) {
             even.weights[x * taps + static_cast<std::size_t>(first - start + i - span.firstTap)] =
@@ -197,11 +191,12 @@ template <std::uint32_t Bytes>
         }
         for (std::uint32_t block = 0; block < target.width; block += kAcrossBlock) {
             const std::uint32_t end = std::min(block + kAcrossBlock, target.width);
-            // The block's source bytes, from its first tap, as doubles at values[0]. Taps after
-            // the line's end have zero weights and read whatever the buffer holds there.
+            // The block's source bytes, from its first tap, as doubles at values[0]. The
+            // fourth lane of a 3-byte pixel reads one double past them, whatever the buffer
+            // holds there; that lane is never stored.
             const std::size_t first = static_cast<std::size_t>(even.starts[block]) * Bytes;
-            const std::size_t last = std::min(
-                (static_cast<std::size_t>(even.starts[end - 1]) + taps) * Bytes, buffers.lineBytes);
+            const std::size_t last =
+                (static_cast<std::size_t>(even.starts[end - 1]) + taps) * Bytes;
             for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
                 for (std::size_t j = first; j < last; ++j) {
                     values[k][j - first] = in[k][j];
@@ -395,7 +390,7 @@ int FilterAcross(const AcrossPass& pass) {
     try {
         even = MakeEvenTaps(pass.table, pass.sourceLeft, sourceWidth, pass.left, pass.target.width);
         buffers.lineBytes = std::size_t{sourceWidth} * bytes;
-        buffers.valueStride = static_cast<std::size_t>(even.lineLength) * bytes + 1;
+        buffers.valueStride = buffers.lineBytes + 1;
         buffers.sumStride = std::size_t{pass.target.width} * bytes + 1;
         buffers.values.assign(buffers.valueStride * kAcrossLines, 0.0);
         buffers.sums.assign(buffers.sumStride * kAcrossLines, 0.0);
@@ -446,6 +441,30 @@ void CopyWindow(FIBITMAP* source, const PassWindow& window, std::uint32_t column
         std::memcpy(out[y], in[y] + static_cast<std::size_t>(column) * bytes,
                     static_cast<std::size_t>(window.width) * bytes);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Canvas rows that one band of the width-first order makes: the intermediate holds a tenth of
+// the lines of the window at fit, and the column pass finds them in the last-level cache.
+constexpr std::uint32_t kBandRows = 128;
+
+struct SourceLines {
+    std::uint32_t first;
+    std::uint32_t count;
+};
+
+// The source lines that destination rows [bottom, bottom + rows) of the table read.
+SourceLines LinesOfBand(const CContributionTable& table, std::uint32_t bottom, std::uint32_t rows) {
+    int first = table.First(bottom);
+    int last = table.Last(bottom);
+    for (std::uint32_t u = bottom; u < bottom + rows; ++u) {
+        first = std::min(first, table.First(u));
+        last = std::max(last, table.Last(u));
+    }
+    return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last - first + 1)};
 }
 
 }  // namespace
@@ -604,17 +623,32 @@ int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, 
     if (!down.Built()) {
         return 0;
     }
-    const auto firstLine = static_cast<std::uint32_t>(down.LowestSource());
-    const auto lines = static_cast<std::uint32_t>(down.HighestSource()) - firstLine + 1;
-    const Bitmap intermediate(FreeImage_AllocateT(
-        type, static_cast<int>(target.width), static_cast<int>(lines), depth, red, green, blue));
+    // Band by band of canvas rows: the intermediate holds only the lines that one band reads,
+    // so it stays in the caches between the passes; the few lines two bands share are made
+    // for each of them, the same each time.
+    std::uint32_t bandLines = 0;
+    for (std::uint32_t band = 0; band < target.height; band += kBandRows) {
+        const SourceLines lines =
+            LinesOfBand(down, target.bottom + band, std::min(kBandRows, target.height - band));
+        bandLines = std::max(bandLines, lines.count);
+    }
+    const Bitmap intermediate(FreeImage_AllocateT(type, static_cast<int>(target.width),
+                                                  static_cast<int>(bandLines), depth, red, green,
+                                                  blue));
     if (!intermediate) {
         return 0;
     }
-    const PassWindow window{target.left, firstLine, target.width, lines};
-    if (!ScaleRows(source, width, intermediate.get(), scaledW, window)) {
-        return 0;
+    for (std::uint32_t band = 0; band < target.height; band += kBandRows) {
+        CanvasTarget bandTarget = target;
+        bandTarget.origin += static_cast<std::size_t>(band) * target.stride;
+        bandTarget.height = std::min(kBandRows, target.height - band);
+        const SourceLines lines = LinesOfBand(down, target.bottom + band, bandTarget.height);
+        const PassWindow window{target.left, lines.first, target.width, lines.count};
+        if (!ScaleRows(source, width, intermediate.get(), scaledW, window) ||
+            !FilterDown({down, intermediate.get(), Lines(intermediate.get()), 0, lines.first,
+                         target.bottom + band, bandTarget})) {
+            return 0;
+        }
     }
-    return FilterDown(
-        {down, intermediate.get(), Lines(intermediate.get()), 0, firstLine, target.bottom, target});
+    return 1;
 }
