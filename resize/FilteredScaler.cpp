@@ -65,22 +65,6 @@ CanvasTarget BitmapTarget(FIBITMAP* destination) {
     return target;
 }
 
-// A row of sums as bytes, or packed three by three into the 16-bit pixels of a canvas. Plain
-// loops that the compiler vectorises.
-[[gnu::always_inline]] inline void StoreSums(const CanvasTarget& target, bool packed, BYTE* out,
-                                             const double* sums, std::size_t count) {
-    if (packed) {
-        for (std::size_t j = 0; j < count; j += 3, out += 2) {
-            target.StorePacked(out, ByteFromSum(sums[j]), ByteFromSum(sums[j + 1]),
-                               ByteFromSum(sums[j + 2]));
-        }
-        return;
-    }
-    for (std::size_t j = 0; j < count; ++j) {
-        out[j] = ByteFromSum(sums[j]);
-    }
-}
-
 // The row pass reads every span through the same number of taps, those of the widest span:
 // the others are padded with zero weights, before a span that ends near the line's end and
 // after it elsewhere. A zero weight adds +0 to a sum, which leaves it as it is, so the bytes
@@ -162,6 +146,37 @@ using PixelLevels = std::int32_t __attribute__((vector_size(16)));
     }
 }
 
+// Rounded levels as the bytes they are.
+[[gnu::always_inline]] inline void StoreLevels(BYTE* out, const std::int32_t* levels,
+                                               std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j) {
+        out[j] = static_cast<BYTE>(levels[j]);
+    }
+}
+
+// A row of sums as bytes, or packed three by three into the 16-bit pixels of a canvas. The
+// bytes are rounded four lanes at a time through `levels`, which holds count elements.
+[[gnu::always_inline]] inline void StoreSums(const CanvasTarget& target, bool packed, BYTE* out,
+                                             const double* sums, std::int32_t* levels,
+                                             std::size_t count) {
+    if (packed) {
+        for (std::size_t j = 0; j < count; j += 3, out += 2) {
+            target.StorePacked(out, ByteFromSum(sums[j]), ByteFromSum(sums[j + 1]),
+                               ByteFromSum(sums[j + 2]));
+        }
+        return;
+    }
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const PixelLevels rounded = LevelsFromSums(Lanes(sums + j));
+        std::memcpy(levels + j, &rounded, sizeof rounded);
+    }
+    for (; j < count; ++j) {
+        levels[j] = ByteFromSum(sums[j]);
+    }
+    StoreLevels(out, levels, count);
+}
+
 // Output pixels that the row pass computes from one conversion of their source bytes: the
 // doubles of a shrinking line's block (about 5 KB at a third of the width) stay in the
 // first-level cache between the conversion and the sums that read them.
@@ -231,11 +246,9 @@ template <std::uint32_t Bytes>
                 target.origin +
                 static_cast<std::size_t>(std::min(y + k, target.height - 1)) * target.stride;
             if (Bytes == 1 || packed) {
-                StoreSums(target, packed, out, sums[k], sumCount);
+                StoreSums(target, packed, out, sums[k], levels[k], sumCount);
             } else {
-                for (std::size_t j = 0; j < sumCount; ++j) {
-                    out[j] = static_cast<BYTE>(levels[k][j]);
-                }
+                StoreLevels(out, levels[k], sumCount);
             }
         }
     }
@@ -325,7 +338,8 @@ struct DownPass {
     const bool packed = target.pixelBytes != bytes;
     const std::size_t count = static_cast<std::size_t>(target.width) * bytes;
     std::unique_ptr<double[]> sums(new (std::nothrow) double[count]);
-    if (!sums) {
+    std::unique_ptr<std::int32_t[]> levels(new (std::nothrow) std::int32_t[count]);
+    if (!sums || !levels) {
         return 0;
     }
     for (std::uint32_t y = 0; y < target.height; ++y) {
@@ -351,7 +365,7 @@ struct DownPass {
                 out[x] = ByteFromBitSum(sums[x]);
             }
         } else {
-            StoreSums(target, packed, out, sums.get(), count);
+            StoreSums(target, packed, out, sums.get(), levels.get(), count);
         }
     }
     return 1;
