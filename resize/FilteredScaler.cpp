@@ -113,8 +113,8 @@ using PixelSums = double __attribute__((vector_size(32)));
 
 // Source bytes as doubles, converted once ahead of the sums: a pixel's bytes then load
 // straight into the lanes, and no conversion is repeated for each span that reads a byte.
-// Both buffers hold one element more than their line: the fourth lane of a 3-byte line's last
-// pixel reads and writes it, and nothing reads it back.
+// Each line's buffers hold one element more than the line: the fourth lane of a 3-byte line's
+// last pixel reads and writes it, and nothing stores it.
 struct LineBuffers {
     std::size_t lineBytes = 0;
     std::size_t valueStride = 0;  // from one line's values to the next's
@@ -185,8 +185,8 @@ constexpr std::uint32_t kAcrossLines = 4;
 
 // Filters every line across; output pixel x lands at pixel x of the target's rows. Lines go
 // kAcrossLines at a time: they share the taps and the weights, and their sums are independent,
-// so each line's additions wait less on the latency of the others'. An odd last line is
-// computed twice.
+// so each line's additions wait less on the latency of the others'. Past the target's last
+// line, the last line is computed again.
 template <std::uint32_t Bytes>
 [[gnu::always_inline]] inline void FilterAcross(const EvenTaps& even, const Lines& source,
                                                 const CanvasTarget& target, LineBuffers& buffers) {
@@ -207,8 +207,8 @@ template <std::uint32_t Bytes>
         for (std::uint32_t block = 0; block < target.width; block += kAcrossBlock) {
             const std::uint32_t end = std::min(block + kAcrossBlock, target.width);
             // The block's source bytes, from its first tap, as doubles at values[0]. The
-            // fourth lane of a 3-byte pixel reads one double past them, whatever the buffer
-            // holds there; that lane is never stored.
+            // fourth lane of a 3-byte pixel reads one double past them, zero or an earlier
+            // byte; that lane is never stored.
             const std::size_t first = static_cast<std::size_t>(even.starts[block]) * Bytes;
             const std::size_t last =
                 (static_cast<std::size_t>(even.starts[end - 1]) + taps) * Bytes;

@@ -199,6 +199,32 @@ TEST_P(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
     }
 }
 
+// Lines of several blocks of the row pass, heights that its groups of lines do not divide, and
+// canvases of several bands of rows, shrunk, enlarged and windowed.
+TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
+    const ChosenInstructionSet chosen(GetParam());
+    const Geometry geometries[] = {
+        {301, 23, 203, 37, 210, 40}, {97, 13, 301, 29, 150, 27},  {160, 9, 129, 9, 129, 9},
+        {40, 150, 37, 290, 40, 300}, {40, 150, 37, 290, 40, 200},
+    };
+    for (const DepthCase& depth : kDepths) {
+        for (const KernelEntry& kernel : ResampleKernels()) {
+            for (const Geometry& g : geometries) {
+                SCOPED_TRACE(Describe(depth, kernel, g));
+                const PictureHandle picture = MakeSource(depth.source, g.width, g.height, 11);
+                const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
+                const std::vector<BYTE> expected = Expected(picture.get(), kernel, g, canvasDepth);
+                GuardedTarget canvas(expected.size(), kFill);
+                ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, kernel.type,
+                                        canvasDepth, g.canvasWidth, g.canvasHeight, canvas.data()),
+                          1);
+                ASSERT_TRUE(canvas.GuardsIntact());
+                ASSERT_TRUE(canvas.Bytes() == expected);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySupportedSet, FilteredOracle,
                          testing::ValuesIn(SupportedInstructionSets()),
                          [](const testing::TestParamInfo<InstructionSet>& info) {
