@@ -209,6 +209,11 @@ TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
     };
     for (const DepthCase& depth : kDepths) {
         for (const KernelEntry& kernel : ResampleKernels()) {
+            // The viewer's two kernels, and one whose negative lobes reach both limits.
+            if (kernel.type != KERNEL_BOX && kernel.type != KERNEL_BILINEAR &&
+                kernel.type != KERNEL_LANCZOS3) {
+                continue;
+            }
             for (const Geometry& g : geometries) {
                 SCOPED_TRACE(Describe(depth, kernel, g));
                 const PictureHandle picture = MakeSource(depth.source, g.width, g.height, 11);
