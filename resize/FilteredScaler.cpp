@@ -1,10 +1,13 @@
 #include "resize/CanvasTarget.h"
+#include "resize/InstructionSet.h"
 #include "resize/Resize.h"
 #include "resize/SampleValue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -62,54 +65,199 @@ CanvasTarget BitmapTarget(FIBITMAP* destination) {
     return target;
 }
 
-// Stores one pixel's sums: as bytes, or packed into a 16-bit canvas pixel.
-template <std::uint32_t Bytes, bool Packed>
-void Store(const CanvasTarget& target, BYTE* at, const double* sums) {
-    if constexpr (Packed) {
-        target.StorePacked(at, ByteFromSum(sums[0]), ByteFromSum(sums[1]), ByteFromSum(sums[2]));
-    } else {
-        for (std::uint32_t k = 0; k < Bytes; ++k) {
-            at[k] = ByteFromSum(sums[k]);
+// The row pass reads every span through the same number of taps, those of the widest span:
+// the others are padded with zero weights, before a span that ends near the line's end and
+// after it elsewhere. A zero weight adds +0 to a sum, which leaves it as it is, so the bytes
+// stay; the one count lets every pixel run the same loop, free of mispredicted branches.
+
+struct EvenTaps {
+    int taps = 0;
+    std::vector<int> starts;      // an output pixel's first tap, counted from the line's start
+    std::vector<double> weights;  // `taps` weights an output pixel
+};
+
+// For output pixels [left, left + width) of a line of sourceWidth pixels that starts at pixel
+// sourceLeft of the whole line.
+EvenTaps MakeEvenTaps(const CContributionTable& table, std::uint32_t sourceLeft,
+                      std::uint32_t sourceWidth, std::uint32_t left, std::uint32_t width) {
+    EvenTaps even;
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const CContributionTable::SampleSpan& span = table.Span(left + x);
+        even.taps = std::max(even.taps, span.lastTap - span.firstTap + 1);
+    }
+    const auto taps = static_cast<std::size_t>(even.taps);
+    even.starts.resize(width);
+    even.weights.assign(width * taps, 0.0);
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const CContributionTable::SampleSpan& span = table.Span(left + x);
+        const int first = span.firstTap - static_cast<int>(sourceLeft);
+        const int start = std::min(first, static_cast<int>(sourceWidth) - even.taps);
+        even.starts[x] = start;
+        for (int i = span.firstTap; i <= span.lastTap; ++i) {
+            even.weights[x * taps + static_cast<std::size_t>(first - start + i - span.firstTap)] =
+                span.weights[i - span.first];
         }
+    }
+    return even;
+}
+
+// One sum a byte of a pixel, in the lanes of one vector. Each lane adds its products in the
+// order that a plain sum would, so it holds exactly the plain sum of its byte.
+using PixelSums = double __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline PixelSums Lanes(const double* values) {
+    PixelSums lanes;
+    std::memcpy(&lanes, values, sizeof lanes);
+    return lanes;
+}
+
+// Source bytes as doubles, converted once ahead of the sums: a pixel's bytes then load
+// straight into the lanes, and no conversion is repeated for each span that reads a byte.
+// Each line's buffers hold one element more than the line: the fourth lane of a 3-byte line's
+// last pixel reads and writes it, and nothing stores it.
+struct LineBuffers {
+    std::size_t lineBytes = 0;
+    std::size_t valueStride = 0;  // from one line's values to the next's
+    std::size_t sumStride = 0;
+    std::vector<double> values;
+    std::vector<double> sums;
+    std::vector<std::int32_t> levels;
+};
+
+using PixelLevels = std::int32_t __attribute__((vector_size(16)));
+
+// ByteFromSum in every lane: the same limits in the same order, then the same truncation.
+[[gnu::always_inline]] inline PixelLevels LevelsFromSums(PixelSums sums) {
+    PixelSums rounded = sums + 0.5;
+    rounded = rounded < 0.0 ? 0.0 : rounded;
+    rounded = 255.0 < rounded ? 255.0 : rounded;
+    return __builtin_convertvector(rounded, PixelLevels);
+}
+
+// A pixel's sums as they wait for the row's store: as doubles for a packed canvas, otherwise
+// already rounded.
+[[gnu::always_inline]] inline void StoreLanes(bool packed, PixelSums lanes, double* sums,
+                                              std::int32_t* levels, std::size_t at) {
+    if (packed) {
+        std::memcpy(sums + at, &lanes, sizeof lanes);
+    } else {
+        const PixelLevels rounded = LevelsFromSums(lanes);
+        std::memcpy(levels + at, &rounded, sizeof rounded);
     }
 }
 
-// Filters every line across: output pixel x of a line is destination sample left + x, read
-// from source pixels counted from sourceLeft. Sums run in increasing source order.
-template <std::uint32_t Bytes, bool Packed>
-void FilterAcross(const CContributionTable& table, const Lines& source, std::uint32_t sourceLeft,
-                  std::uint32_t left, const CanvasTarget& target) {
-    constexpr std::uint32_t kOutBytes = Packed ? 2 : Bytes;
-    for (std::uint32_t y = 0; y < target.height; ++y) {
-        const BYTE* in = source[y];
-        BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
-        for (std::uint32_t x = 0; x < target.width; ++x, out += kOutBytes) {
-            const CContributionTable::SampleSpan& span = table.Span(left + x);
-            const double* weights = span.weights + (span.firstTap - span.first);
-            const BYTE* pixel = in + static_cast<std::size_t>(span.firstTap - sourceLeft) * Bytes;
-            const int taps = span.lastTap - span.firstTap + 1;
-            // One named sum a byte keeps the sums in registers.
-            double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0, sum3 = 0.0;
-            for (int t = 0; t < taps; ++t, pixel += Bytes) {
-                const double w = weights[t];
-                sum0 = sum0 + w * pixel[0];
-                if constexpr (Bytes > 1) {
-                    sum1 = sum1 + w * pixel[1];
-                    sum2 = sum2 + w * pixel[2];
-                }
-                if constexpr (Bytes > 3) {
-                    sum3 = sum3 + w * pixel[3];
+// Rounded levels as the bytes they are.
+[[gnu::always_inline]] inline void StoreLevels(BYTE* out, const std::int32_t* levels,
+                                               std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j) {
+        out[j] = static_cast<BYTE>(levels[j]);
+    }
+}
+
+// A row of sums as bytes, or packed three by three into the 16-bit pixels of a canvas. The
+// bytes are rounded four lanes at a time through `levels`, which holds count elements.
+[[gnu::always_inline]] inline void StoreSums(const CanvasTarget& target, bool packed, BYTE* out,
+                                             const double* sums, std::int32_t* levels,
+                                             std::size_t count) {
+    if (packed) {
+        for (std::size_t j = 0; j < count; j += 3, out += 2) {
+            target.StorePacked(out, ByteFromSum(sums[j]), ByteFromSum(sums[j + 1]),
+                               ByteFromSum(sums[j + 2]));
+        }
+        return;
+    }
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const PixelLevels rounded = LevelsFromSums(Lanes(sums + j));
+        std::memcpy(levels + j, &rounded, sizeof rounded);
+    }
+    for (; j < count; ++j) {
+        levels[j] = ByteFromSum(sums[j]);
+    }
+    StoreLevels(out, levels, count);
+}
+
+// Output pixels that the row pass computes from one conversion of their source bytes: the
+// doubles of a shrinking line's block (about 5 KB at a third of the width) stay in the
+// first-level cache between the conversion and the sums that read them.
+constexpr std::uint32_t kAcrossBlock = 64;
+constexpr std::uint32_t kAcrossLines = 4;
+
+// Filters every line across; output pixel x lands at pixel x of the target's rows. Lines go
+// kAcrossLines at a time: they share the taps and the weights, and their sums are independent,
+// so each line's additions wait less on the latency of the others'. Past the target's last
+// line, the last line is computed again.
+template <std::uint32_t Bytes>
+[[gnu::always_inline]] inline void FilterAcross(const EvenTaps& even, const Lines& source,
+                                                const CanvasTarget& target, LineBuffers& buffers) {
+    const std::size_t sumCount = buffers.sumStride - 1;
+    const bool packed = target.pixelBytes != Bytes;
+    const auto taps = static_cast<std::size_t>(even.taps);
+    for (std::uint32_t y = 0; y < target.height; y += kAcrossLines) {
+        const BYTE* in[kAcrossLines];
+        double* values[kAcrossLines];
+        double* sums[kAcrossLines];
+        std::int32_t* levels[kAcrossLines];
+        for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+            in[k] = source[std::min(y + k, target.height - 1)];
+            values[k] = buffers.values.data() + k * buffers.valueStride;
+            sums[k] = buffers.sums.data() + k * buffers.sumStride;
+            levels[k] = buffers.levels.data() + k * buffers.sumStride;
+        }
+        for (std::uint32_t block = 0; block < target.width; block += kAcrossBlock) {
+            const std::uint32_t end = std::min(block + kAcrossBlock, target.width);
+            // The block's source bytes, from its first tap, as doubles at values[0]. The
+            // fourth lane of a 3-byte pixel reads one double past them, zero or an earlier
+            // byte; that lane is never stored.
+            const std::size_t first = static_cast<std::size_t>(even.starts[block]) * Bytes;
+            const std::size_t last =
+                (static_cast<std::size_t>(even.starts[end - 1]) + taps) * Bytes;
+            for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+                for (std::size_t j = first; j < last; ++j) {
+                    values[k][j - first] = in[k][j];
                 }
             }
-            const double sums[4] = {sum0, sum1, sum2, sum3};
-            Store<Bytes, Packed>(target, out, sums);
+            const double* weights = even.weights.data() + block * taps;
+            for (std::uint32_t x = block; x < end; ++x, weights += taps) {
+                const std::size_t at = static_cast<std::size_t>(even.starts[x]) * Bytes - first;
+                if constexpr (Bytes == 1) {
+                    for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+                        double sum = 0.0;
+                        for (std::size_t t = 0; t < taps; ++t) {
+                            sum = sum + weights[t] * values[k][at + t];
+                        }
+                        sums[k][x] = sum;
+                    }
+                } else {
+                    PixelSums lanes[kAcrossLines] = {};
+                    for (std::size_t t = 0; t < taps; ++t) {
+                        for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+                            lanes[k] = lanes[k] + weights[t] * Lanes(values[k] + at + t * Bytes);
+                        }
+                    }
+                    for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+                        StoreLanes(packed, lanes[k], sums[k], levels[k], std::size_t{x} * Bytes);
+                    }
+                }
+            }
+        }
+        for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+            BYTE* out =
+                target.origin +
+                static_cast<std::size_t>(std::min(y + k, target.height - 1)) * target.stride;
+            if (Bytes == 1 || packed) {
+                StoreSums(target, packed, out, sums[k], levels[k], sumCount);
+            } else {
+                StoreLevels(out, levels[k], sumCount);
+            }
         }
     }
 }
 
-void FilterBitsAcross(const CContributionTable& table, const Lines& source,
-                      std::uint32_t sourceLeft, std::uint32_t left, bool minIsWhite,
-                      const CanvasTarget& target) {
+[[gnu::always_inline]] inline void FilterBitsAcross(const CContributionTable& table,
+                                                    const Lines& source, std::uint32_t sourceLeft,
+                                                    std::uint32_t left, bool minIsWhite,
+                                                    const CanvasTarget& target) {
     for (std::uint32_t y = 0; y < target.height; ++y) {
         const BYTE* in = source[y];
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
@@ -124,34 +272,36 @@ void FilterBitsAcross(const CContributionTable& table, const Lines& source,
     }
 }
 
-void FilterAcross(const CContributionTable& table, FIBITMAP* source, const Lines& lines,
-                  std::uint32_t sourceLeft, std::uint32_t left, const CanvasTarget& target) {
-    const std::uint32_t bytes = StoredBytes(source, target);
-    if (bytes != 0 && FreeImage_GetBPP(source) == 1) {
-        FilterBitsAcross(table, lines, sourceLeft, left, MinIsWhite(source), target);
-        return;
-    }
-    const bool packed = target.pixelBytes != bytes;
+// The row pass: the lines of `source`, which starts at pixel sourceLeft of the whole line,
+// into the target.
+struct AcrossPass {
+    const CContributionTable& table;
+    FIBITMAP* source;
+    Lines lines;
+    std::uint32_t sourceLeft;
+    std::uint32_t left;
+    const CanvasTarget& target;
+};
+
+[[gnu::always_inline]] inline void RunAcross(const AcrossPass& pass, std::uint32_t bytes,
+                                             const EvenTaps& even, LineBuffers& buffers) {
     switch (bytes) {
         case 1:
-            FilterAcross<1, false>(table, lines, sourceLeft, left, target);
+            FilterAcross<1>(even, pass.lines, pass.target, buffers);
             break;
         case 3:
-            if (packed) {
-                FilterAcross<3, true>(table, lines, sourceLeft, left, target);
-            } else {
-                FilterAcross<3, false>(table, lines, sourceLeft, left, target);
-            }
+            FilterAcross<3>(even, pass.lines, pass.target, buffers);
             break;
         case 4:
-            FilterAcross<4, false>(table, lines, sourceLeft, left, target);
+            FilterAcross<4>(even, pass.lines, pass.target, buffers);
             break;
     }
 }
 
 // Adds one weighted source line to a row of sums; kept apart so that it compiles to a plain
 // loop over bytes. The first line starts the sums: 0 + x is x for every product here.
-void Accumulate(double* sums, const BYTE* pixels, std::size_t count, double weight, bool first) {
+[[gnu::always_inline]] inline void Accumulate(double* sums, const BYTE* pixels, std::size_t count,
+                                              double weight, bool first) {
     if (first) {
         for (std::size_t j = 0; j < count; ++j) {
             sums[j] = weight * pixels[j];
@@ -163,39 +313,50 @@ void Accumulate(double* sums, const BYTE* pixels, std::size_t count, double weig
     }
 }
 
-// Filters down the columns: output row y is destination sample bottom + y. A row of sums takes
-// the source lines of a span one after another, which keeps every pixel's sum in increasing
-// source order while the reads run along the lines.
-int FilterDown(const CContributionTable& table, FIBITMAP* source, const Lines& lines,
-               std::uint32_t sourceColumn, std::uint32_t sourceBottom, std::uint32_t bottom,
-               const CanvasTarget& target) {
-    const bool bits = FreeImage_GetBPP(source) == 1;
-    const std::uint32_t bytes = StoredBytes(source, target);
+// The column pass of one instruction set: output row y is destination sample bottom + y, from
+// the source lines counted from sourceBottom and the columns from sourceColumn.
+struct DownPass {
+    const CContributionTable& table;
+    FIBITMAP* source;
+    Lines lines;
+    std::uint32_t sourceColumn;
+    std::uint32_t sourceBottom;
+    std::uint32_t bottom;
+    const CanvasTarget& target;
+};
+
+// A row of sums takes the source lines of a span one after another, which keeps every pixel's
+// sum in increasing source order while the reads run along the lines.
+[[gnu::always_inline]] inline int RunDown(const DownPass& pass) {
+    const CanvasTarget& target = pass.target;
+    const bool bits = FreeImage_GetBPP(pass.source) == 1;
+    const std::uint32_t bytes = StoredBytes(pass.source, target);
     if (bytes == 0) {
         return 1;
     }
-    const bool minIsWhite = bits && MinIsWhite(source);
+    const bool minIsWhite = bits && MinIsWhite(pass.source);
     const bool packed = target.pixelBytes != bytes;
     const std::size_t count = static_cast<std::size_t>(target.width) * bytes;
     std::unique_ptr<double[]> sums(new (std::nothrow) double[count]);
-    if (!sums) {
+    std::unique_ptr<std::int32_t[]> levels(new (std::nothrow) std::int32_t[count]);
+    if (!sums || !levels) {
         return 0;
     }
     for (std::uint32_t y = 0; y < target.height; ++y) {
-        const CContributionTable::SampleSpan& span = table.Span(bottom + y);
+        const CContributionTable::SampleSpan& span = pass.table.Span(pass.bottom + y);
         if (bits) {
             std::fill_n(sums.get(), count, 0.0);
         }
         for (int i = span.firstTap; i <= span.lastTap; ++i) {
             const double w = span.weights[i - span.first];
-            const BYTE* in = lines[static_cast<std::uint32_t>(i) - sourceBottom];
+            const BYTE* in = pass.lines[static_cast<std::uint32_t>(i) - pass.sourceBottom];
             if (bits) {
                 for (std::uint32_t x = 0; x < target.width; ++x) {
-                    sums[x] = sums[x] + w * BitCount(in, sourceColumn + x, minIsWhite);
+                    sums[x] = sums[x] + w * BitCount(in, pass.sourceColumn + x, minIsWhite);
                 }
             } else {
-                Accumulate(sums.get(), in + static_cast<std::size_t>(sourceColumn) * bytes, count,
-                           w, i == span.firstTap);
+                Accumulate(sums.get(), in + static_cast<std::size_t>(pass.sourceColumn) * bytes,
+                           count, w, i == span.firstTap);
             }
         }
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
@@ -203,17 +364,65 @@ int FilterDown(const CContributionTable& table, FIBITMAP* source, const Lines& l
             for (std::uint32_t x = 0; x < target.width; ++x) {
                 out[x] = ByteFromBitSum(sums[x]);
             }
-        } else if (packed) {
-            for (std::uint32_t x = 0; x < target.width; ++x) {
-                Store<3, true>(target, out + 2 * static_cast<std::size_t>(x), &sums[3 * x]);
-            }
         } else {
-            for (std::size_t j = 0; j < count; ++j) {
-                out[j] = ByteFromSum(sums[j]);
-            }
+            StoreSums(target, packed, out, sums.get(), levels.get(), count);
         }
     }
     return 1;
+}
+
+// Each pass compiled once for every instruction set; the bodies above are inlined into each.
+void FilterAcrossPlain(const AcrossPass& pass, std::uint32_t bytes, const EvenTaps& even,
+                       LineBuffers& buffers) {
+    RunAcross(pass, bytes, even, buffers);
+}
+[[gnu::target("avx2")]] void FilterAcrossAvx2(const AcrossPass& pass, std::uint32_t bytes,
+                                              const EvenTaps& even, LineBuffers& buffers) {
+    RunAcross(pass, bytes, even, buffers);
+}
+int FilterDownPlain(const DownPass& pass) {
+    return RunDown(pass);
+}
+[[gnu::target("avx2")]] int FilterDownAvx2(const DownPass& pass) {
+    return RunDown(pass);
+}
+
+// 0 when there is no memory for the taps or the line buffers.
+int FilterAcross(const AcrossPass& pass) {
+    const std::uint32_t bytes = StoredBytes(pass.source, pass.target);
+    if (bytes == 0) {
+        return 1;
+    }
+    if (FreeImage_GetBPP(pass.source) == 1) {
+        FilterBitsAcross(pass.table, pass.lines, pass.sourceLeft, pass.left,
+                         MinIsWhite(pass.source), pass.target);
+        return 1;
+    }
+    const std::uint32_t sourceWidth = FreeImage_GetWidth(pass.source);
+    EvenTaps even;
+    LineBuffers buffers;
+    try {
+        even = MakeEvenTaps(pass.table, pass.sourceLeft, sourceWidth, pass.left, pass.target.width);
+        buffers.lineBytes = std::size_t{sourceWidth} * bytes;
+        buffers.valueStride = buffers.lineBytes + 1;
+        buffers.sumStride = std::size_t{pass.target.width} * bytes + 1;
+        buffers.values.assign(buffers.valueStride * kAcrossLines, 0.0);
+        buffers.sums.assign(buffers.sumStride * kAcrossLines, 0.0);
+        buffers.levels.assign(buffers.sums.size(), 0);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (ActiveInstructionSet() == InstructionSet::kAvx2) {
+        FilterAcrossAvx2(pass, bytes, even, buffers);
+    } else {
+        FilterAcrossPlain(pass, bytes, even, buffers);
+    }
+    return 1;
+}
+
+int FilterDown(const DownPass& pass) {
+    return ActiveInstructionSet() == InstructionSet::kAvx2 ? FilterDownAvx2(pass)
+                                                           : FilterDownPlain(pass);
 }
 
 // An unchanged direction is copied, a 1-bit source turned into 0 and 255. `column` and
@@ -250,6 +459,30 @@ void CopyWindow(FIBITMAP* source, const PassWindow& window, std::uint32_t column
 
 }  // namespace
 
+namespace {
+
+// Canvas rows that one band of the width-first order makes: the intermediate holds a tenth of
+// the lines of the window at fit, and the column pass finds them in the last-level cache.
+constexpr std::uint32_t kBandRows = 128;
+
+struct SourceLines {
+    std::uint32_t first;
+    std::uint32_t count;
+};
+
+// The source lines that destination rows [bottom, bottom + rows) of the table read.
+SourceLines LinesOfBand(const CContributionTable& table, std::uint32_t bottom, std::uint32_t rows) {
+    int first = table.First(bottom);
+    int last = table.Last(bottom);
+    for (std::uint32_t u = bottom; u < bottom + rows; ++u) {
+        first = std::min(first, table.First(u));
+        last = std::max(last, table.Last(u));
+    }
+    return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last - first + 1)};
+}
+
+}  // namespace
+
 bool ChangesHeightFirst(std::uint32_t width, std::uint32_t height, std::uint32_t scaledWidth,
                         std::uint32_t scaledHeight) {
     return scaledWidth * height > width * scaledHeight;
@@ -282,8 +515,8 @@ int CFilteredScaler::ScaleRows(FIBITMAP* source, std::uint32_t sourceWidth, FIBI
     if (!table.Built()) {
         return 0;
     }
-    FilterAcross(table, source, Lines(source, line), window.sourceLeft, window.left, target);
-    return 1;
+    return FilterAcross(
+        {table, source, Lines(source, line), window.sourceLeft, window.left, target});
 }
 
 int CFilteredScaler::ScaleColumns(FIBITMAP* source, std::uint32_t sourceWidth,
@@ -314,8 +547,8 @@ int CFilteredScaler::ScaleColumns(FIBITMAP* source, std::uint32_t sourceHeight,
     if (!table.Built()) {
         return 0;
     }
-    return FilterDown(table, source, Lines(source), column, window.sourceBottom, window.bottom,
-                      target);
+    return FilterDown(
+        {table, source, Lines(source), column, window.sourceBottom, window.bottom, target});
 }
 
 int CFilteredScaler::ScaleRowsIntoCanvas(FIBITMAP* source, std::uint32_t sourceWidth,
@@ -333,8 +566,7 @@ int CFilteredScaler::ScaleRowsIntoCanvas(FIBITMAP* source, std::uint32_t sourceW
     if (!table.Built()) {
         return 0;
     }
-    FilterAcross(table, source, Lines(source, target.bottom), 0, target.left, target);
-    return 1;
+    return FilterAcross({table, source, Lines(source, target.bottom), 0, target.left, target});
 }
 
 int CFilteredScaler::ScaleColumnsIntoCanvas(FIBITMAP* source, std::uint32_t sourceWidth,
@@ -353,7 +585,7 @@ int CFilteredScaler::ScaleColumnsIntoCanvas(FIBITMAP* source, std::uint32_t sour
     if (!table.Built()) {
         return 0;
     }
-    return FilterDown(table, source, Lines(source), target.left, 0, target.bottom, target);
+    return FilterDown({table, source, Lines(source), target.left, 0, target.bottom, target});
 }
 
 // Only the window of the scaled picture that the canvas shows is computed: the second pass's
@@ -398,25 +630,39 @@ int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, 
         if (!ScaleColumns(source, height, intermediate.get(), scaledH, window)) {
             return 0;
         }
-        FilterAcross(across, intermediate.get(), Lines(intermediate.get()), firstColumn,
-                     target.left, target);
-        return 1;
+        return FilterAcross({across, intermediate.get(), Lines(intermediate.get()), firstColumn,
+                             target.left, target});
     }
     const CContributionTable down(*m_kernel, scaledH, height, target.bottom, target.height);
     if (!down.Built()) {
         return 0;
     }
-    const auto firstLine = static_cast<std::uint32_t>(down.LowestSource());
-    const auto lines = static_cast<std::uint32_t>(down.HighestSource()) - firstLine + 1;
-    const Bitmap intermediate(FreeImage_AllocateT(
-        type, static_cast<int>(target.width), static_cast<int>(lines), depth, red, green, blue));
+    // Band by band of canvas rows: the intermediate holds only the lines that one band reads,
+    // so it stays in the caches between the passes; the few lines two bands share are made
+    // for each of them, the same each time.
+    std::uint32_t bandLines = 0;
+    for (std::uint32_t band = 0; band < target.height; band += kBandRows) {
+        const SourceLines lines =
+            LinesOfBand(down, target.bottom + band, std::min(kBandRows, target.height - band));
+        bandLines = std::max(bandLines, lines.count);
+    }
+    const Bitmap intermediate(FreeImage_AllocateT(type, static_cast<int>(target.width),
+                                                  static_cast<int>(bandLines), depth, red, green,
+                                                  blue));
     if (!intermediate) {
         return 0;
     }
-    const PassWindow window{target.left, firstLine, target.width, lines};
-    if (!ScaleRows(source, width, intermediate.get(), scaledW, window)) {
-        return 0;
+    for (std::uint32_t band = 0; band < target.height; band += kBandRows) {
+        CanvasTarget bandTarget = target;
+        bandTarget.origin += static_cast<std::size_t>(band) * target.stride;
+        bandTarget.height = std::min(kBandRows, target.height - band);
+        const SourceLines lines = LinesOfBand(down, target.bottom + band, bandTarget.height);
+        const PassWindow window{target.left, lines.first, target.width, lines.count};
+        if (!ScaleRows(source, width, intermediate.get(), scaledW, window) ||
+            !FilterDown({down, intermediate.get(), Lines(intermediate.get()), 0, lines.first,
+                         target.bottom + band, bandTarget})) {
+            return 0;
+        }
     }
-    return FilterDown(down, intermediate.get(), Lines(intermediate.get()), 0, firstLine,
-                      target.bottom, target);
+    return 1;
 }

@@ -1,5 +1,6 @@
 #include "FilteredOracle.h"
 #include "ResizePictures.h"
+#include "resize/InstructionSet.h"
 #include "resize/Resize.h"
 #include "scalers/PixelLayout.h"
 
@@ -153,7 +154,25 @@ Geometry RandomGeometry(std::mt19937& random) {
     return g;
 }
 
-TEST(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
+const char* Name(InstructionSet set) {
+    return set == InstructionSet::kAvx2 ? "AVX2" : "plain";
+}
+
+// Runs the passes with one instruction set for as long as it lives.
+class ChosenInstructionSet {
+  public:
+    explicit ChosenInstructionSet(InstructionSet set) { ChooseInstructionSet(set); }
+    ~ChosenInstructionSet() { ChooseInstructionSet(std::nullopt); }
+    ChosenInstructionSet(const ChosenInstructionSet&) = delete;
+    ChosenInstructionSet& operator=(const ChosenInstructionSet&) = delete;
+};
+
+class FilteredOracle : public testing::TestWithParam<InstructionSet> {};
+
+// Every instruction set that this processor runs, the plain fallback included, gives the
+// oracle's bytes.
+TEST_P(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
+    const ChosenInstructionSet chosen(GetParam());
     std::mt19937 random(2024);
     for (const DepthCase& depth : kDepths) {
         for (const KernelEntry& kernel : ResampleKernels()) {
@@ -179,5 +198,42 @@ TEST(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
         }
     }
 }
+
+// Lines of several blocks of the row pass, heights that its groups of lines do not divide, and
+// canvases of several bands of rows, shrunk, enlarged and windowed.
+TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
+    const ChosenInstructionSet chosen(GetParam());
+    const Geometry geometries[] = {
+        {301, 23, 203, 37, 210, 40}, {97, 13, 301, 29, 150, 27},  {160, 9, 129, 9, 129, 9},
+        {40, 150, 37, 290, 40, 300}, {40, 150, 37, 290, 40, 200},
+    };
+    for (const DepthCase& depth : kDepths) {
+        for (const KernelEntry& kernel : ResampleKernels()) {
+            // The viewer's two kernels, and one whose negative lobes reach both limits.
+            if (kernel.type != KERNEL_BOX && kernel.type != KERNEL_BILINEAR &&
+                kernel.type != KERNEL_LANCZOS3) {
+                continue;
+            }
+            for (const Geometry& g : geometries) {
+                SCOPED_TRACE(Describe(depth, kernel, g));
+                const PictureHandle picture = MakeSource(depth.source, g.width, g.height, 11);
+                const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
+                const std::vector<BYTE> expected = Expected(picture.get(), kernel, g, canvasDepth);
+                GuardedTarget canvas(expected.size(), kFill);
+                ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, kernel.type,
+                                        canvasDepth, g.canvasWidth, g.canvasHeight, canvas.data()),
+                          1);
+                ASSERT_TRUE(canvas.GuardsIntact());
+                ASSERT_TRUE(canvas.Bytes() == expected);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySupportedSet, FilteredOracle,
+                         testing::ValuesIn(SupportedInstructionSets()),
+                         [](const testing::TestParamInfo<InstructionSet>& info) {
+                             return std::string(Name(info.param));
+                         });
 
 }  // namespace

@@ -118,6 +118,28 @@ TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
     }
 }
 
+// The frame render gives colour canvases no palette: a colour picture is drawn without one.
+TEST(DirectScalersWithoutPalette, DrawColourPictures) {
+    for (const DirectScalerEntry& scaler : DirectScalerTable()) {
+        for (unsigned bpp : {24u, 32u}) {
+            SCOPED_TRACE(scaler.name + " " + std::to_string(bpp) + " bits");
+            const PictureHandle picture = MakeRandomPicture(29, 17, bpp, 5);
+            auto palette = GreyRamp();
+            for (const DirectGeometry& geometry :
+                 {DirectGeometry{29, 17, 40, 30}, DirectGeometry{11, 7, 40, 30},
+                  DirectGeometry{290, 170, 40, 30}}) {
+                const CanvasOutcome actual =
+                    RunOnCanvas(scaler.scaler, picture.get(), geometry, nullptr);
+                const CanvasOutcome expected =
+                    ExpectedWindow(scaler.oracle, picture.get(), geometry, palette.data());
+                ASSERT_TRUE(actual.guardsIntact);
+                EXPECT_EQ(actual.result, 1);
+                EXPECT_EQ(actual.bytes, expected.bytes);
+            }
+        }
+    }
+}
+
 struct DeepWindowExample {
     const char* name;
     unsigned bpp;
