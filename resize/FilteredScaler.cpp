@@ -461,14 +461,36 @@ void CopyWindow(FIBITMAP* source, const PassWindow& window, std::uint32_t column
 
 namespace {
 
-// Canvas rows that one band of the width-first order makes: the intermediate holds a tenth of
-// the lines of the window at fit, and the column pass finds them in the last-level cache.
+// Canvas rows that one band makes: the width-first intermediate holds a tenth of the lines of
+// the window at fit, and the second pass finds the intermediate in the last-level cache.
 constexpr std::uint32_t kBandRows = 128;
 
 struct SourceLines {
     std::uint32_t first;
     std::uint32_t count;
 };
+
+thread_local IntermediateSize lastIntermediate;
+
+// The first pass's output for a band of canvas rows, in the source's format (a 1-bit source
+// filters into grey bytes).
+Bitmap MakeIntermediate(FIBITMAP* source, std::uint32_t width, std::uint32_t height) {
+    lastIntermediate = {width, height};
+    const int depth =
+        FreeImage_GetBPP(source) == 1 ? 8 : static_cast<int>(FreeImage_GetBPP(source));
+    return Bitmap(FreeImage_AllocateT(FreeImage_GetImageType(source), static_cast<int>(width),
+                                      static_cast<int>(height), depth, FreeImage_GetRedMask(source),
+                                      FreeImage_GetGreenMask(source),
+                                      FreeImage_GetBlueMask(source)));
+}
+
+// Canvas rows [band, band + kBandRows) of the target, or those of them that it has.
+CanvasTarget Band(const CanvasTarget& target, std::uint32_t band) {
+    CanvasTarget rows = target;
+    rows.origin += static_cast<std::size_t>(band) * target.stride;
+    rows.height = std::min(kBandRows, target.height - band);
+    return rows;
+}
 
 // The source lines that destination rows [bottom, bottom + rows) of the table read.
 SourceLines LinesOfBand(const CContributionTable& table, std::uint32_t bottom, std::uint32_t rows) {
@@ -482,6 +504,10 @@ SourceLines LinesOfBand(const CContributionTable& table, std::uint32_t bottom, s
 }
 
 }  // namespace
+
+IntermediateSize LastIntermediateSize() {
+    return lastIntermediate;
+}
 
 bool ChangesHeightFirst(std::uint32_t width, std::uint32_t height, std::uint32_t scaledWidth,
                         std::uint32_t scaledHeight) {
@@ -590,7 +616,8 @@ int CFilteredScaler::ScaleColumnsIntoCanvas(FIBITMAP* source, std::uint32_t sour
 
 // Only the window of the scaled picture that the canvas shows is computed: the second pass's
 // table covers the window, and the first pass makes just the source lines (or columns) that
-// this table reads, so the intermediate is about the size of the window.
+// this table reads, one band of canvas rows at a time, so the intermediate is at most about
+// the size of the window.
 int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, int canvasDepth,
                            int canvasWidth, int canvasHeight, BYTE* canvasBits,
                            const CanvasMasks& masks) const {
@@ -599,12 +626,6 @@ int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, 
     }
     const std::uint32_t width = FreeImage_GetWidth(source);
     const std::uint32_t height = FreeImage_GetHeight(source);
-    const unsigned red = FreeImage_GetRedMask(source);
-    const unsigned green = FreeImage_GetGreenMask(source);
-    const unsigned blue = FreeImage_GetBlueMask(source);
-    const int depth =
-        FreeImage_GetBPP(source) == 1 ? 8 : static_cast<int>(FreeImage_GetBPP(source));
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
     const auto scaledW = static_cast<std::uint32_t>(scaledWidth);
     const auto scaledH = static_cast<std::uint32_t>(scaledHeight);
 
@@ -620,18 +641,23 @@ int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, 
         }
         const auto firstColumn = static_cast<std::uint32_t>(across.LowestSource());
         const auto columns = static_cast<std::uint32_t>(across.HighestSource()) - firstColumn + 1;
-        const Bitmap intermediate(FreeImage_AllocateT(type, static_cast<int>(columns),
-                                                      static_cast<int>(target.height), depth, red,
-                                                      green, blue));
+        const Bitmap intermediate =
+            MakeIntermediate(source, columns, std::min(kBandRows, target.height));
         if (!intermediate) {
             return 0;
         }
-        const PassWindow window{firstColumn, target.bottom, columns, target.height};
-        if (!ScaleColumns(source, height, intermediate.get(), scaledH, window)) {
-            return 0;
+        // Band by band too: a shrinking window's intermediate has the source's columns, so
+        // the whole window of rows would be several canvases.
+        for (std::uint32_t band = 0; band < target.height; band += kBandRows) {
+            const CanvasTarget bandTarget = Band(target, band);
+            const PassWindow window{firstColumn, target.bottom + band, columns, bandTarget.height};
+            if (!ScaleColumns(source, height, intermediate.get(), scaledH, window) ||
+                !FilterAcross({across, intermediate.get(), Lines(intermediate.get()), firstColumn,
+                               target.left, bandTarget})) {
+                return 0;
+            }
         }
-        return FilterAcross({across, intermediate.get(), Lines(intermediate.get()), firstColumn,
-                             target.left, target});
+        return 1;
     }
     const CContributionTable down(*m_kernel, scaledH, height, target.bottom, target.height);
     if (!down.Built()) {
@@ -646,16 +672,12 @@ int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, 
             LinesOfBand(down, target.bottom + band, std::min(kBandRows, target.height - band));
         bandLines = std::max(bandLines, lines.count);
     }
-    const Bitmap intermediate(FreeImage_AllocateT(type, static_cast<int>(target.width),
-                                                  static_cast<int>(bandLines), depth, red, green,
-                                                  blue));
+    const Bitmap intermediate = MakeIntermediate(source, target.width, bandLines);
     if (!intermediate) {
         return 0;
     }
     for (std::uint32_t band = 0; band < target.height; band += kBandRows) {
-        CanvasTarget bandTarget = target;
-        bandTarget.origin += static_cast<std::size_t>(band) * target.stride;
-        bandTarget.height = std::min(kBandRows, target.height - band);
+        const CanvasTarget bandTarget = Band(target, band);
         const SourceLines lines = LinesOfBand(down, target.bottom + band, bandTarget.height);
         const PassWindow window{target.left, lines.first, target.width, lines.count};
         if (!ScaleRows(source, width, intermediate.get(), scaledW, window) ||

@@ -186,6 +186,14 @@ struct PassWindow {
 bool ChangesHeightFirst(std::uint32_t width, std::uint32_t height, std::uint32_t scaledWidth,
                         std::uint32_t scaledHeight);
 
+// The intermediate bitmap of the calling thread's last CFilteredScaler::Scale, in pixels: it
+// holds one band of canvas rows, which keeps it near the canvas's size whatever the zoom.
+struct IntermediateSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+IntermediateSize LastIntermediateSize();
+
 // Two separable passes with a kernel that it borrows. Sources are FIT_BITMAP of 1, 8, 24 or 32
 // bits; a 1-bit source gives an 8-bit destination. A pass whose length stays copies instead of
 // filtering (a 1-bit source becomes 0 and 255), and one that cannot store the source's pixels

@@ -200,12 +200,13 @@ TEST_P(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
 }
 
 // Lines of several blocks of the row pass, heights that its groups of lines do not divide, and
-// canvases of several bands of rows, shrunk, enlarged and windowed.
+// canvases of several bands of rows in both orders, shrunk, enlarged and windowed.
 TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
     const ChosenInstructionSet chosen(GetParam());
     const Geometry geometries[] = {
-        {301, 23, 203, 37, 210, 40}, {97, 13, 301, 29, 150, 27},  {160, 9, 129, 9, 129, 9},
-        {40, 150, 37, 290, 40, 300}, {40, 150, 37, 290, 40, 200},
+        {301, 23, 203, 37, 210, 40},    {97, 13, 301, 29, 150, 27},  {160, 9, 129, 9, 129, 9},
+        {40, 150, 37, 290, 40, 300},    {40, 150, 37, 290, 40, 200}, {60, 150, 290, 300, 200, 290},
+        {301, 200, 203, 131, 150, 140},
     };
     for (const DepthCase& depth : kDepths) {
         for (const KernelEntry& kernel : ResampleKernels()) {

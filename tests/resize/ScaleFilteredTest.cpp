@@ -197,4 +197,30 @@ TEST_F(ScaleFilteredTest, EveryFailedTableAllocationFailsTheCallCleanly) {
     EXPECT_TRUE(shown.empty());
 }
 
+// A shrinking window of the height-first order reads every source column under it; made all
+// at once, its intermediate would be 2.5 canvases here. Fit and 16x, in both orders.
+TEST_F(ScaleFilteredTest, TheIntermediateStaysNearTheCanvasSizeInBothOrders) {
+    struct SizeCase {
+        int scaledWidth, scaledHeight;
+        bool heightFirst;
+    };
+    const SizeCase cases[] = {
+        {480, 255, true}, {480, 257, false}, {48001, 25600, true}, {48000, 25600, false}};
+    const PictureHandle picture = MakeRandomPicture(3000, 1600, 8, 5);
+    const int canvasWidth = 480, canvasHeight = 640;
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scaledWidth) + "x" + std::to_string(c.scaledHeight));
+        ASSERT_EQ(ChangesHeightFirst(3000, 1600, static_cast<std::uint32_t>(c.scaledWidth),
+                                     static_cast<std::uint32_t>(c.scaledHeight)),
+                  c.heightFirst);
+        GuardedTarget canvas(RowStride(canvasWidth, 8) * canvasHeight, kFill);
+        ASSERT_EQ(ScaleFiltered(picture.get(), c.scaledWidth, c.scaledHeight, KERNEL_BOX, 8,
+                                canvasWidth, canvasHeight, canvas.data()),
+                  1);
+        const IntermediateSize size = LastIntermediateSize();
+        EXPECT_GT(size.width, 0u);
+        EXPECT_LE(std::uint64_t{size.width} * size.height, 2u * canvasWidth * canvasHeight);
+    }
+}
+
 }  // namespace
