@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -38,8 +37,8 @@ constexpr std::uint32_t kDeepestWidth = 1u << 24;
 constexpr std::uint32_t kDeepestHeight =
     static_cast<std::uint32_t>(std::uint64_t{kDeepestWidth} * kPictureHeight / kPictureWidth);
 
-[[maybe_unused]] const bool kCoresNoted = [] {
-    benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
+// The core count goes with every figure (BenchFigures notes it); these renders use one thread.
+[[maybe_unused]] const bool kThreadsNoted = [] {
     benchmark::AddCustomContext("threads per render", "1");
     return true;
 }();
