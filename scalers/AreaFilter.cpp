@@ -3,6 +3,7 @@
 #include "scalers/AreaKernels.h"
 #include "scalers/AreaPixel.h"
 #include "scalers/ExactDivider.h"
+#include "scalers/PixelGather.h"
 #include "scalers/PixelLayout.h"
 
 #include <algorithm>
@@ -62,66 +63,6 @@ bool FitsVectorKernels(const AreaFilter& filter) {
            largestSum < ExactDivider::kNumeratorLimit;
 }
 
-// Where each destination column's pixel lies in a source row read from column `first`.
-struct ColumnOffsets {
-    ColumnOffsets(const std::uint32_t* columns, std::uint32_t count, std::uint32_t first,
-                  unsigned pixelBytes)
-        : bytes(count), wordsEnd(count) {
-        for (std::uint32_t j = 0; j < count; ++j) {
-            bytes[j] = (columns[j] - first) * pixelBytes;
-        }
-        // A 3-byte pixel is copied as a word where its fourth byte is read from the next source
-        // pixel and lands on the next target pixel, which is written after it: not on the
-        // last target pixel, nor on those that take the last source column.
-        while (wordsEnd > 0 && (wordsEnd == count || columns[wordsEnd - 1] == columns[count - 1])) {
-            --wordsEnd;
-        }
-    }
-
-    std::vector<std::uint32_t> bytes;
-    std::uint32_t wordsEnd;
-};
-
-template <unsigned PixelBytes>
-void CopyPixels(const BYTE* row, const ColumnOffsets& offsets, std::uint32_t from, std::uint32_t to,
-                BYTE* target) {
-    const std::uint32_t* const bytes = offsets.bytes.data();
-    std::uint32_t j = from;
-    if constexpr (PixelBytes == 3) {
-        for (; j < std::min(to, offsets.wordsEnd); ++j) {
-            std::memcpy(target + std::size_t{j} * 3, row + bytes[j], 4);
-        }
-    }
-    for (; j < to; ++j) {
-        const BYTE* pixel = row + bytes[j];
-        BYTE* out = target + std::size_t{j} * PixelBytes;
-        if constexpr (PixelBytes == 4) {
-            std::uint32_t value;
-            std::memcpy(&value, pixel, 4);
-            value |= std::uint32_t{kOpaque} << 24;
-            std::memcpy(out, &value, 4);
-        } else {
-            std::memcpy(out, pixel, PixelBytes);
-        }
-    }
-}
-
-// Pixels from..to - 1 of a destination row take the source pixels of `row` at their columns.
-void CopyPixels(unsigned pixelBytes, const BYTE* row, const ColumnOffsets& offsets,
-                std::uint32_t from, std::uint32_t to, BYTE* target) {
-    switch (pixelBytes) {
-        case 1:
-            CopyPixels<1>(row, offsets, from, to, target);
-            break;
-        case 3:
-            CopyPixels<3>(row, offsets, from, to, target);
-            break;
-        default:
-            CopyPixels<4>(row, offsets, from, to, target);
-            break;
-    }
-}
-
 template <class Sum>
 void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
          void (*vertical)(const VerticalJob&, Sum*),
@@ -135,7 +76,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
     std::vector<Sum> sums(bytes + std::size_t{columns.Stride() + 8} * pixelBytes, 0);
     source.Prepare(firstColumn, columns.End(), filter.rows.Count() + 1);
 
-    const ColumnOffsets offsets(columns.Firsts(), grid.Columns(), firstColumn, pixelBytes);
+    const PixelGather edges(columns.Firsts(), grid.Columns(), firstColumn, pixelBytes, bytes, true);
     std::vector<const BYTE*> rows(filter.rows.Count());
     std::vector<std::uint16_t> weights(filter.rows.Count());
     std::vector<const BYTE*> ahead(filter.rows.Count());
@@ -151,7 +92,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
         }
         const BYTE* firstRow = source.Row(grid, filter.rows.First(i));
         if (edgeRow) {
-            CopyPixels(pixelBytes, firstRow, offsets, 0, grid.Columns(), target);
+            edges.Draw(firstRow, target);
             continue;
         }
         unsigned count = 0;
@@ -178,7 +119,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
         horizontal({columns.Firsts(), columns.Weights(0), columns.Stride(), columns.Count(),
                     firstColumn, filtered, pixelBytes, target, filter.rounding, filter.divisor},
                    sums.data(), fetch);
-        CopyPixels(pixelBytes, firstRow, offsets, filtered, grid.Columns(), target);
+        edges.Draw(firstRow, filtered, grid.Columns(), target);
     }
 }
 
@@ -200,7 +141,8 @@ void RenderSamples(const AreaGrid& grid, AreaSource& source) {
     const std::uint32_t firstColumn = columns.front();
     source.Prepare(firstColumn, columns.back() + 1, 1);
     const unsigned pixelBytes = source.PixelBytes();
-    const ColumnOffsets offsets(columns.data(), grid.Columns(), firstColumn, pixelBytes);
+    const PixelGather pixels(columns.data(), grid.Columns(), firstColumn, pixelBytes,
+                             std::size_t{columns.back() + 1 - firstColumn} * pixelBytes, true);
     const std::size_t rowBytes = std::size_t{grid.Columns()} * pixelBytes;
     std::uint32_t previousRow = std::numeric_limits<std::uint32_t>::max();
     for (std::uint32_t i = 0; i < grid.Rows(); ++i) {
@@ -211,6 +153,6 @@ void RenderSamples(const AreaGrid& grid, AreaSource& source) {
             continue;
         }
         previousRow = r;
-        CopyPixels(pixelBytes, source.Row(grid, r), offsets, 0, grid.Columns(), target);
+        pixels.Draw(source.Row(grid, r), target);
     }
 }

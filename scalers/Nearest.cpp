@@ -8,34 +8,9 @@
 #include "scalers/DirectWindow.h"
 #include "scalers/GreyLevels.h"
 #include "scalers/NearestMap.h"
+#include "scalers/PixelGather.h"
 #include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
-
-namespace {
-
-// Copies pixel columns[j] of the row to pixel j of the destination. A 3-byte pixel goes as one
-// 4-byte word while its source has a byte after it in the row (wholeWords pixels, as the
-// columns only grow); the extra byte lands on the next pixel, which is written after it, so
-// only the window's last pixel goes byte by byte.
-template <std::uint32_t Bytes>
-void CopyPixels(const BYTE* row, const std::uint32_t* columns, std::uint32_t count,
-                std::uint32_t wholeWords, BYTE* destination) {
-    if constexpr (Bytes == 3) {
-        std::uint32_t j = 0;
-        for (const std::uint32_t words = std::min(wholeWords, count - 1); j < words; ++j) {
-            std::memcpy(destination + 3 * j, row + 3 * std::size_t{columns[j]}, 4);
-        }
-        for (; j < count; ++j) {
-            std::memcpy(destination + 3 * j, row + 3 * std::size_t{columns[j]}, 3);
-        }
-    } else {
-        for (std::uint32_t j = 0; j < count; ++j) {
-            std::memcpy(destination + Bytes * j, row + Bytes * std::size_t{columns[j]}, Bytes);
-        }
-    }
-}
-
-}  // namespace
 
 int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
                  std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* canvasBits,
@@ -52,13 +27,17 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
     const DirectWindow window =
         MakeDirectWindow(scaledWidth, scaledHeight, canvasWidth, canvasHeight, CanvasDepth(depth),
                          WholePixelAlignment(CanvasDepth(depth)));
+    if (window.columns == 0 || window.rows == 0) {
+        return 1;
+    }
     try {
         const auto rows =
             MakeNearestMap(height, scaledHeight, window.firstRow, window.rows, height - 1);
         const auto columns =
             MakeNearestMap(width, scaledWidth, window.firstColumn, window.columns, width - 1);
-        const auto wholeWords = static_cast<std::uint32_t>(
-            std::lower_bound(columns.begin(), columns.end(), width - 1) - columns.begin());
+        const std::uint32_t first = columns.front();
+        const PixelGather gather(columns.data(), window.columns, first, pixelBytes,
+                                 std::size_t{width - first} * pixelBytes, false);
         // A whole picture repeats its rows stride by stride; a window repeats what it drew.
         const std::size_t rowBytes = window.fitsWidth
                                          ? window.scaledStride
@@ -67,9 +46,15 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
         // The grey level of every byte value of an 8-bit picture, read once; colour canvases
         // have no palette.
         std::array<BYTE, 256> levels{};
+        bool identity = true;
         for (std::size_t value = 0; depth == 8 && value < levels.size(); ++value) {
             levels[value] = canvasPalette[value].rgbRed;
+            identity = identity && levels[value] == value;
         }
+        // Magnified, the levels of the few source bytes that a row shows are translated once
+        // and then copied like pixels; the gather may read up to its block size past them.
+        const bool translateSpan = depth == 8 && !identity && gather.SpanBytes() <= window.columns;
+        std::vector<BYTE> translated(translateSpan ? gather.SpanBytes() + 16 : 0);
         BYTE* destination = canvasBits + window.offset;
         for (std::uint32_t i = 0; i < window.rows; ++i, destination += window.canvasStride) {
             if (i > 0 && rows[i] == rows[i - 1]) {
@@ -77,6 +62,9 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
                 continue;
             }
             const BYTE* sourceRow = bits + rows[i] * pitch;
+            const BYTE* next = i + 1 < window.rows && rows[i + 1] != rows[i]
+                                   ? bits + rows[i + 1] * pitch + std::size_t{first} * pixelBytes
+                                   : nullptr;
             switch (depth) {
                 case 1:
                     for (std::uint32_t j = 0; j < window.columns; ++j) {
@@ -84,17 +72,21 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
                     }
                     break;
                 case 8:
-                    for (std::uint32_t j = 0; j < window.columns; ++j) {
-                        destination[j] = levels[sourceRow[columns[j]]];
+                    if (translateSpan) {
+                        for (std::size_t x = 0; x < gather.SpanBytes(); ++x) {
+                            translated[x] = levels[sourceRow[first + x]];
+                        }
+                        gather.Draw(translated.data(), destination);
+                    } else if (identity) {
+                        gather.Draw(sourceRow + first, destination, next);
+                    } else {
+                        for (std::uint32_t j = 0; j < window.columns; ++j) {
+                            destination[j] = levels[sourceRow[columns[j]]];
+                        }
                     }
                     break;
-                case 24:
-                    CopyPixels<3>(sourceRow, columns.data(), window.columns, wholeWords,
-                                  destination);
-                    break;
                 default:
-                    CopyPixels<4>(sourceRow, columns.data(), window.columns, wholeWords,
-                                  destination);
+                    gather.Draw(sourceRow + std::size_t{first} * pixelBytes, destination, next);
                     break;
             }
         }

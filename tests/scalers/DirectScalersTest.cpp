@@ -9,9 +9,11 @@
 #include <random>
 #include <tuple>
 
+#include "scalers/AreaKernels.h"
 #include "scalers/DirectHarness.h"
 #include "scalers/PixelLayout.h"
 #include "support/TestPictures.h"
+#include "tests/scalers/AreaHarness.h"
 
 namespace {
 
@@ -53,31 +55,39 @@ std::uint32_t ScaledSize(std::mt19937& random, std::uint32_t sourceSize) {
     }
 }
 
+// Both kernel choices, a tight copy of the source so that a read past its last byte is seen,
+// and every other case under the grey ramp, which 8-bit sources copy without translating.
 TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
-    std::mt19937 random(
-        1234 + static_cast<std::uint32_t>(std::get<0>(GetParam()) * 31 + std::get<1>(GetParam())));
-    for (int run = 0; run < 150; ++run) {
-        const auto width = static_cast<std::uint32_t>(1 + random() % (run % 3 == 0 ? 90 : 24));
-        const auto height = static_cast<std::uint32_t>(1 + random() % (run % 3 == 1 ? 90 : 24));
-        const PictureHandle picture =
-            Picture(MakeRandomPicture(width, height, Depth().bpp, random()));
-        auto palette = RandomPalette(random);
-        const auto canvasWidth = static_cast<std::uint32_t>(1 + random() % 48);
-        const auto canvasHeight = static_cast<std::uint32_t>(1 + random() % 48);
-        const DirectGeometry geometry{ScaledSize(random, width), ScaledSize(random, height),
-                                      canvasWidth, canvasHeight};
-        SCOPED_TRACE("source " + std::to_string(width) + "x" + std::to_string(height) + ", " +
-                     Describe(geometry));
+    for (const bool portable : {false, true}) {
+        ForcePortableAreaKernels(portable);
+        SCOPED_TRACE(portable ? "portable kernels" : "vector kernels where the machine has them");
+        std::mt19937 random(1234 + static_cast<std::uint32_t>(std::get<0>(GetParam()) * 31 +
+                                                              std::get<1>(GetParam())));
+        for (int run = 0; run < 150; ++run) {
+            const auto width = static_cast<std::uint32_t>(1 + random() % (run % 3 == 0 ? 90 : 24));
+            const auto height = static_cast<std::uint32_t>(1 + random() % (run % 3 == 1 ? 90 : 24));
+            const PictureHandle picture =
+                Picture(MakeRandomPicture(width, height, Depth().bpp, random()));
+            const TightPicture source(picture.get());
+            auto palette = run % 2 ? RandomPalette(random) : GreyRamp();
+            const auto canvasWidth = static_cast<std::uint32_t>(1 + random() % 48);
+            const auto canvasHeight = static_cast<std::uint32_t>(1 + random() % 48);
+            const DirectGeometry geometry{ScaledSize(random, width), ScaledSize(random, height),
+                                          canvasWidth, canvasHeight};
+            SCOPED_TRACE("source " + std::to_string(width) + "x" + std::to_string(height) + ", " +
+                         Describe(geometry));
 
-        const CanvasOutcome actual =
-            RunOnCanvas(Scaler().scaler, picture.get(), geometry, palette.data());
-        const CanvasOutcome expected =
-            ExpectedWindow(Scaler().oracle, picture.get(), geometry, palette.data());
-        ASSERT_TRUE(actual.guardsIntact);
-        ASSERT_TRUE(expected.guardsIntact);
-        ASSERT_EQ(actual.result, expected.result);
-        ASSERT_EQ(actual.bytes, expected.bytes);
+            const CanvasOutcome actual =
+                RunOnCanvas(Scaler().scaler, source.get(), geometry, palette.data());
+            const CanvasOutcome expected =
+                ExpectedWindow(Scaler().oracle, picture.get(), geometry, palette.data());
+            ASSERT_TRUE(actual.guardsIntact);
+            ASSERT_TRUE(expected.guardsIntact);
+            ASSERT_EQ(actual.result, expected.result);
+            ASSERT_EQ(actual.bytes, expected.bytes);
+        }
     }
+    ForcePortableAreaKernels(false);
 }
 
 TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
