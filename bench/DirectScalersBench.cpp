@@ -3,7 +3,9 @@
 // 2^24) into a 1920 x 1080 canvas, where only the window may be computed. Each case prints
 // its ratios to the figures measured in the same run:
 //   x_fit     its time over its own fit time (at most 1.3 at every zoom)
-//   x_write   Nearest over a plain write of the canvas (at most 3)
+//   x_write   Nearest over a plain write of the canvas (at most 3 where magnified)
+//   x_rows    Nearest at the fit over one plain read of the source rows that it shows: every
+//             one of them is read from memory, which a write of the canvas is not
 //   x_pillow  Nearest over Pillow's nearest on the same window (below 1; needs python3-pil)
 // FreeImage's box rescale to the same output stands beside them: the whole picture for the
 // fit, the source rectangle under the window for the magnifications.
@@ -122,6 +124,25 @@ FIBITMAP* FreeImageWindow(FIBITMAP* source, const Render& render) {
         std::max(static_cast<int>(window.bottom), static_cast<int>(window.top) + 1), FILTER_BOX);
 }
 
+// One plain read of the source rows that the fit shows, one in every 4000 / 1280.
+double ShownRowsReadMs(FIBITMAP* source) {
+    const BYTE* bits = FreeImage_GetBits(source);
+    const std::size_t pitch = FreeImage_GetPitch(source);
+    const std::size_t words = std::size_t{FreeImage_GetLine(source)} / 8;
+    return MedianMs(11, [&] {
+        std::uint64_t sum = 0;
+        for (std::uint32_t i = 0; i < kFitHeight; ++i) {
+            const BYTE* row = bits + std::size_t{i} * kSourceHeight / kFitHeight * pitch;
+            for (std::size_t w = 0; w < words; ++w) {
+                std::uint64_t word;
+                std::memcpy(&word, row + 8 * w, 8);
+                sum += word;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    });
+}
+
 void DirectScaler(benchmark::State& state, Scaler scaler, unsigned bpp, int zoom) {
     FIBITMAP* source = Picture(bpp);
     const Render render = Render::Of(zoom);
@@ -156,6 +177,9 @@ void DirectScaler(benchmark::State& state, Scaler scaler, unsigned bpp, int zoom
     }
     if (scaler == kNearest) {
         SetRatio(state, "x_write", mine, PlainWriteMs(canvas.size()));
+        if (zoom == 0) {
+            SetRatio(state, "x_rows", mine, ShownRowsReadMs(source));
+        }
         SetRatio(state, "x_pillow", mine, PillowMs(render.Window("NEAREST", bpp)));
     }
 }
