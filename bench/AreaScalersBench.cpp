@@ -15,6 +15,8 @@
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchFigures.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -210,6 +212,17 @@ void Goal2_WindowVsFreeImageRescaleRect(benchmark::State& state) {
     Compare(state, Render(AreaLinear, 24, kTimes4), FreeImageWindow(), 1.0 / 3);
 }
 
+// Pillow's bilinear on the same source rectangle (needs python3-pil; left out without it).
+void Goal2_WindowVsPillowBilinear(benchmark::State& state) {
+    constexpr double kLeft = (kPictureWidth - kWindowWidth / 4) / 2;
+    constexpr double kTop = (kPictureHeight - kWindowHeight / 4) / 2;
+    const double mine = TimedLoop(state, Render(AreaLinear, 24, kTimes4));
+    SetRatio(state, "ratio", mine,
+             PillowMs({"BILINEAR", 24, kPictureWidth, kPictureHeight, kWindowWidth, kWindowHeight,
+                       kLeft, kTop, kLeft + kWindowWidth / 4.0, kTop + kWindowHeight / 4.0}));
+    state.counters["bound"] = 1.0 / 3;
+}
+
 // Goal 3, by zoom, for each mode.
 template <AreaScaler Scaler>
 void Goal3_WindowVsOwnFit(benchmark::State& state) {
@@ -238,6 +251,7 @@ void Record_FreeImageRescaleBoxVsFit(benchmark::State& state) {
 BENCHMARK(Goal1_FitVsSourceRead)->Arg(24)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Goal2_WindowVsFit)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Goal2_WindowVsFreeImageRescaleRect)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Goal2_WindowVsPillowBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(Goal3_WindowVsOwnFit<ScaleAreaMap>)
     ->Name("Goal3_AreaMapWindowVsOwnFit")
     ->DenseRange(1, 3)
