@@ -3,10 +3,11 @@
 // 2^24) into a 1920 x 1080 canvas, where only the window may be computed. Each case prints
 // its ratios to the figures measured in the same run:
 //   x_fit     its time over its own fit time (at most 1.3 at every zoom)
-//   x_write   Nearest over a plain write of the canvas (at most 3 where magnified)
-//   x_rows    Nearest at the fit over one plain read of the source rows that it shows: every
-//             one of them is read from memory, which a write of the canvas is not
-//   x_pillow  Nearest over Pillow's nearest on the same window (below 1; needs python3-pil)
+//   x_write   Nearest and No filter over a plain write of the canvas (at most 3 magnified)
+//   x_rows    Nearest and No filter at the fit over one plain read of the source rows shown:
+//             each of them comes from memory, while the canvas written stays in the cache
+//   x_pillow  Nearest and No filter over Pillow's nearest on the same window (below 1;
+//             needs python3-pil)
 // FreeImage's box rescale to the same output stands beside them: the whole picture for the
 // fit, the source rectangle under the window for the magnifications.
 
@@ -37,7 +38,7 @@ constexpr std::uint32_t kWindowHeight = 1080;
 // The zoom stops the scaled picture at 2^24 pixels a side.
 constexpr std::uint32_t kDeepestWidth = 1u << 24;
 
-enum Scaler { kNearest, kLowpass, kPnm, kFreeImageBox };
+enum Scaler { kNearest, kNoFilter, kLowpass, kPnm, kFreeImageBox };
 
 FIBITMAP* Picture(unsigned bpp) {
     static std::map<unsigned, FIBITMAP*> pictures;
@@ -103,6 +104,8 @@ int RunScaler(Scaler scaler, FIBITMAP* source, unsigned bpp, const Render& rende
     switch (scaler) {
         case kNearest:
             return ScaleNearest(source, w, h, kViewWidth, ch, canvas, palette);
+        case kNoFilter:
+            return ScaleNoFilter(0, source, w, h, kViewWidth, ch, canvas, palette, 0, 0, 0, 0);
         case kLowpass:
             return ScaleLowpass(source, w, h, kViewWidth, ch, 3, canvas, palette);
         case kPnm:
@@ -175,7 +178,7 @@ void DirectScaler(benchmark::State& state, Scaler scaler, unsigned bpp, int zoom
                      RunScaler(scaler, source, bpp, fit, fitCanvas.data(), palette.data());
                  }));
     }
-    if (scaler == kNearest) {
+    if (scaler == kNearest || scaler == kNoFilter) {
         SetRatio(state, "x_write", mine, PlainWriteMs(canvas.size()));
         if (zoom == 0) {
             SetRatio(state, "x_rows", mine, ShownRowsReadMs(source));
@@ -202,6 +205,7 @@ void PlainRead(benchmark::State& state, unsigned bpp) {
 
 const bool kRegistered = [] {
     const std::pair<Scaler, const char*> scalers[] = {{kNearest, "Nearest"},
+                                                      {kNoFilter, "NoFilter"},
                                                       {kLowpass, "Lowpass"},
                                                       {kPnm, "Pnm"},
                                                       {kFreeImageBox, "FreeImageBox"}};
