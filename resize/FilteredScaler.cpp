@@ -183,11 +183,41 @@ using PixelLevels = std::int32_t __attribute__((vector_size(16)));
 constexpr std::uint32_t kAcrossBlock = 64;
 constexpr std::uint32_t kAcrossLines = 4;
 
+// A span's sums for kAcrossLines lines, its taps in increasing source order. The sums start
+// at the first product rather than at 0 + it: the two differ only when the product is -0,
+// and a sum of 0 or -0 rounds to the same byte. Taps is the tap count when it is known at
+// compile time, so that the loop unrolls, and 0 when it is `taps`.
+template <std::uint32_t Bytes, std::size_t Taps>
+[[gnu::always_inline]] inline void SumSpan(const double* weights, std::size_t taps,
+                                           double* const* values, std::size_t at,
+                                           PixelSums* lanes) {
+    const std::size_t count = Taps != 0 ? Taps : taps;
+    for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+        lanes[k] = weights[0] * Lanes(values[k] + at);
+    }
+    for (std::size_t t = 1; t < count; ++t) {
+        for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
+            lanes[k] = lanes[k] + weights[t] * Lanes(values[k] + at + t * Bytes);
+        }
+    }
+}
+
+template <std::size_t Taps>
+[[gnu::always_inline]] inline double SumSpan(const double* weights, std::size_t taps,
+                                             const double* values) {
+    const std::size_t count = Taps != 0 ? Taps : taps;
+    double sum = weights[0] * values[0];
+    for (std::size_t t = 1; t < count; ++t) {
+        sum = sum + weights[t] * values[t];
+    }
+    return sum;
+}
+
 // Filters every line across; output pixel x lands at pixel x of the target's rows. Lines go
 // kAcrossLines at a time: they share the taps and the weights, and their sums are independent,
 // so each line's additions wait less on the latency of the others'. Past the target's last
 // line, the last line is computed again.
-template <std::uint32_t Bytes>
+template <std::uint32_t Bytes, std::size_t Taps>
 [[gnu::always_inline]] inline void FilterAcross(const EvenTaps& even, const Lines& source,
                                                 const CanvasTarget& target, LineBuffers& buffers) {
     const std::size_t sumCount = buffers.sumStride - 1;
@@ -222,19 +252,11 @@ template <std::uint32_t Bytes>
                 const std::size_t at = static_cast<std::size_t>(even.starts[x]) * Bytes - first;
                 if constexpr (Bytes == 1) {
                     for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
-                        double sum = 0.0;
-                        for (std::size_t t = 0; t < taps; ++t) {
-                            sum = sum + weights[t] * values[k][at + t];
-                        }
-                        sums[k][x] = sum;
+                        sums[k][x] = SumSpan<Taps>(weights, taps, values[k] + at);
                     }
                 } else {
-                    PixelSums lanes[kAcrossLines] = {};
-                    for (std::size_t t = 0; t < taps; ++t) {
-                        for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
-                            lanes[k] = lanes[k] + weights[t] * Lanes(values[k] + at + t * Bytes);
-                        }
-                    }
+                    PixelSums lanes[kAcrossLines];
+                    SumSpan<Bytes, Taps>(weights, taps, values, at, lanes);
                     for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
                         StoreLanes(packed, lanes[k], sums[k], levels[k], std::size_t{x} * Bytes);
                     }
@@ -251,6 +273,30 @@ template <std::uint32_t Bytes>
                 StoreLevels(out, levels[k], sumCount);
             }
         }
+    }
+}
+
+// The tap counts of the usual shrinking fits get loops of a known length.
+template <std::uint32_t Bytes>
+[[gnu::always_inline]] inline void FilterAcross(const EvenTaps& even, const Lines& source,
+                                                const CanvasTarget& target, LineBuffers& buffers) {
+    switch (even.taps) {
+        case 2:
+            return FilterAcross<Bytes, 2>(even, source, target, buffers);
+        case 3:
+            return FilterAcross<Bytes, 3>(even, source, target, buffers);
+        case 4:
+            return FilterAcross<Bytes, 4>(even, source, target, buffers);
+        case 5:
+            return FilterAcross<Bytes, 5>(even, source, target, buffers);
+        case 6:
+            return FilterAcross<Bytes, 6>(even, source, target, buffers);
+        case 7:
+            return FilterAcross<Bytes, 7>(even, source, target, buffers);
+        case 8:
+            return FilterAcross<Bytes, 8>(even, source, target, buffers);
+        default:
+            return FilterAcross<Bytes, 0>(even, source, target, buffers);
     }
 }
 
