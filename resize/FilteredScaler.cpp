@@ -1,4 +1,5 @@
 #include "resize/CanvasTarget.h"
+#include "resize/EqualWeights.h"
 #include "resize/InstructionSet.h"
 #include "resize/Resize.h"
 #include "resize/SampleValue.h"
@@ -448,6 +449,15 @@ int FilterAcross(const AcrossPass& pass) {
     EvenTaps even;
     LineBuffers buffers;
     try {
+        const EqualLines lines{pass.lines.bits, pass.lines.pitch, pass.sourceLeft, sourceWidth,
+                               bytes};
+        const std::vector<EqualSpan> spans =
+            FindEqualSpans(pass.table, pass.left, pass.target.width);
+        if (!spans.empty() &&
+            FilterEqualAcross(lines, spans, ActiveInstructionSet() == InstructionSet::kAvx2,
+                              pass.target)) {
+            return 1;
+        }
         even = MakeEvenTaps(pass.table, pass.sourceLeft, sourceWidth, pass.left, pass.target.width);
         buffers.lineBytes = std::size_t{sourceWidth} * bytes;
         buffers.valueStride = buffers.lineBytes + 1;
@@ -467,6 +477,21 @@ int FilterAcross(const AcrossPass& pass) {
 }
 
 int FilterDown(const DownPass& pass) {
+    const std::uint32_t bytes = StoredBytes(pass.source, pass.target);
+    if (FreeImage_GetBPP(pass.source) != 1 && bytes != 0 && pass.target.pixelBytes == bytes) {
+        try {
+            const std::vector<EqualSpan> spans =
+                FindEqualSpans(pass.table, pass.bottom, pass.target.height);
+            if (!spans.empty()) {
+                const EqualLines lines{pass.lines.bits, pass.lines.pitch, pass.sourceColumn,
+                                       FreeImage_GetWidth(pass.source), bytes};
+                FilterEqualDown(lines, pass.sourceBottom, spans, pass.target);
+                return 1;
+            }
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+    }
     return ActiveInstructionSet() == InstructionSet::kAvx2 ? FilterDownAvx2(pass)
                                                            : FilterDownPlain(pass);
 }

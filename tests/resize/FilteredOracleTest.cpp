@@ -231,6 +231,35 @@ TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
     }
 }
 
+// Box shrinks by whole and fractional factors, whose spans all weigh the same: 3.125 (the
+// usual fit), 3, 4, 5, 7, 1.06, 33; and 6 and 260, whose spans keep the double passes (an
+// even count other than a power of two, and too many taps). Picture and canvas both ways
+// round, windows included.
+TEST_P(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
+    const ChosenInstructionSet chosen(GetParam());
+    const Geometry geometries[] = {
+        {250, 100, 80, 32, 80, 32}, {90, 31, 30, 10, 31, 12},  {64, 48, 16, 12, 10, 9},
+        {100, 35, 20, 7, 24, 9},    {140, 70, 20, 10, 20, 10}, {17, 170, 16, 160, 17, 150},
+        {99, 66, 3, 2, 5, 5},       {120, 60, 20, 10, 21, 11}, {520, 30, 2, 20, 3, 18},
+        {75, 250, 24, 80, 20, 70},
+    };
+    for (const DepthCase& depth : kDepths) {
+        for (const Geometry& g : geometries) {
+            const KernelEntry& box = ResampleKernels()[KERNEL_BOX];
+            SCOPED_TRACE(Describe(depth, box, g));
+            const PictureHandle picture = MakeSource(depth.source, g.width, g.height, 5);
+            const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
+            const std::vector<BYTE> expected = Expected(picture.get(), box, g, canvasDepth);
+            GuardedTarget canvas(expected.size(), kFill);
+            ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, KERNEL_BOX,
+                                    canvasDepth, g.canvasWidth, g.canvasHeight, canvas.data()),
+                      1);
+            ASSERT_TRUE(canvas.GuardsIntact());
+            ASSERT_TRUE(canvas.Bytes() == expected);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySupportedSet, FilteredOracle,
                          testing::ValuesIn(SupportedInstructionSets()),
                          [](const testing::TestParamInfo<InstructionSet>& info) {
