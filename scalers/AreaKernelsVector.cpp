@@ -232,9 +232,9 @@ KORVEL_AVX2 void VerticalVector(const VerticalJob& job, std::uint16_t* sums) {
 
 KORVEL_AVX2 void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums,
                                   AheadRows ahead) {
-    // Footprints of up to two and up to four columns, as interpolation and the usual fits
-    // make them, get loops of a known length.
-    const unsigned pairs = job.count <= 2 ? 1 : job.count <= 4 ? 2 : 0;
+    // Footprints of up to two, four and six columns, as interpolation and the usual fits make
+    // them, get loops of a known length.
+    const unsigned pairs = job.count <= 6 ? (job.count + 1) / 2 : 0;
     switch (job.pixelBytes) {
         case 1:
             if (job.stride == kWeightRow) {
@@ -246,11 +246,13 @@ KORVEL_AVX2 void HorizontalVector(const HorizontalJob& job, const std::uint16_t*
         case 3:
             pairs == 1   ? FilterVector<3, 1>(job, sums, ahead)
             : pairs == 2 ? FilterVector<3, 2>(job, sums, ahead)
+            : pairs == 3 ? FilterVector<3, 3>(job, sums, ahead)
                          : FilterVector<3, 0>(job, sums, ahead);
             break;
         default:
             pairs == 1   ? FilterVector<4, 1>(job, sums, ahead)
             : pairs == 2 ? FilterVector<4, 2>(job, sums, ahead)
+            : pairs == 3 ? FilterVector<4, 3>(job, sums, ahead)
                          : FilterVector<4, 0>(job, sums, ahead);
             break;
     }
