@@ -51,10 +51,14 @@ std::vector<EqualSpan> FindEqualSpans(const CContributionTable& table, std::uint
     return spans;
 }
 
-bool FilterEqualAcross(const EqualLines& source, const std::vector<EqualSpan>& spans, bool vector,
-                       const CanvasTarget& target) {
+bool FilterEqualAcross(const EqualSource& source, const CContributionTable& table,
+                       std::uint32_t left, bool vector, const CanvasTarget& target) {
     const std::uint32_t bytes = source.pixelBytes;
     if ((bytes != 1 && bytes != 3) || target.pixelBytes != bytes) {
+        return false;
+    }
+    const std::vector<EqualSpan> spans = FindEqualSpans(table, left, target.width);
+    if (spans.empty()) {
         return false;
     }
     std::uint32_t multiple = 1;
@@ -78,17 +82,17 @@ bool FilterEqualAcross(const EqualLines& source, const std::vector<EqualSpan>& s
     }
     // The line's bytes as the kernels' sums; past them zeros, as far as the vector kernel
     // reads beyond a span's last weight.
-    const std::size_t lineBytes = std::size_t{source.sourceWidth} * bytes;
+    const std::size_t lineBytes = std::size_t{source.width} * bytes;
     const std::size_t sumCount = lineBytes + std::size_t{stride + 8} * bytes;
     std::vector<std::uint16_t> vectorSums(vector ? sumCount : 0, 0);
     std::vector<std::uint32_t> plainSums(vector ? 0 : sumCount, 0);
     for (std::uint32_t y = 0; y < target.height; ++y) {
-        const BYTE* line = source[y];
+        const BYTE* line = source.lines[y];
         const HorizontalJob job{firsts.data(),
                                 weights.data(),
                                 stride,
                                 most,
-                                source.sourceLeft,
+                                source.firstColumn,
                                 target.width,
                                 bytes,
                                 target.origin + std::size_t{y} * target.stride,
@@ -105,10 +109,17 @@ bool FilterEqualAcross(const EqualLines& source, const std::vector<EqualSpan>& s
     return true;
 }
 
-void FilterEqualDown(const EqualLines& source, std::uint32_t sourceBottom,
-                     const std::vector<EqualSpan>& spans, const CanvasTarget& target) {
+bool FilterEqualDown(const EqualSource& source, const CContributionTable& table,
+                     std::uint32_t bottom, std::uint32_t sourceBottom, const CanvasTarget& target) {
+    if (source.pixelBytes == 0 || target.pixelBytes != source.pixelBytes) {
+        return false;
+    }
+    const std::vector<EqualSpan> spans = FindEqualSpans(table, bottom, target.height);
+    if (spans.empty()) {
+        return false;
+    }
     const std::size_t count = std::size_t{target.width} * source.pixelBytes;
-    const std::size_t column = std::size_t{source.sourceLeft} * source.pixelBytes;
+    const std::size_t column = std::size_t{source.firstColumn} * source.pixelBytes;
     // The byte of each sum of n bytes, for each n: floor((2s + n) / 2n).
     std::vector<std::vector<BYTE>> levels(kMostTaps + 1);
     std::vector<std::uint16_t> sums(count);
@@ -123,7 +134,7 @@ void FilterEqualDown(const EqualLines& source, std::uint32_t sourceBottom,
             }
         }
         const auto line = [&](int t) {
-            return source[static_cast<std::uint32_t>(span.first + t) - sourceBottom] + column;
+            return source.lines[static_cast<std::uint32_t>(span.first + t) - sourceBottom] + column;
         };
         const BYTE* in = line(0);
         for (std::size_t j = 0; j < count; ++j) {
@@ -140,4 +151,5 @@ void FilterEqualDown(const EqualLines& source, std::uint32_t sourceBottom,
             out[j] = byteOf[sums[j]];
         }
     }
+    return true;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "resize/BitmapLines.h"
 #include "resize/CanvasTarget.h"
 #include "resize/Resize.h"
 
@@ -30,27 +31,25 @@ struct EqualSpan {
 std::vector<EqualSpan> FindEqualSpans(const CContributionTable& table, std::uint32_t from,
                                       std::uint32_t count);
 
-// Source lines `pitch` bytes apart from `lines`, each starting at source pixel `sourceLeft`
-// and `sourceWidth` pixels long.
-struct EqualLines {
-    const BYTE* lines;
-    std::size_t pitch;
-    std::uint32_t sourceLeft;
-    std::uint32_t sourceWidth;
+// Where a pass reads: the lines, each starting at source pixel `firstColumn` and `width` pixels
+// long, of `pixelBytes` bytes a pixel.
+struct EqualSource {
+    Lines lines;
+    std::uint32_t firstColumn;
+    std::uint32_t width;
     std::uint32_t pixelBytes;
-
-    const BYTE* operator[](std::uint32_t line) const { return lines + std::size_t{line} * pitch; }
 };
 
-// The row pass over equal spans: line y into row y of the target, whose pixels have the
-// source's bytes; 1 or 3 of them. Returns false, having written nothing, where it does not
-// apply (other pixels, or tap counts whose common multiple is too large). Throws
-// std::bad_alloc.
-bool FilterEqualAcross(const EqualLines& source, const std::vector<EqualSpan>& spans, bool vector,
-                       const CanvasTarget& target);
+// The row pass over the table's spans for destination columns [left, left + target.width): line
+// y into row y of the target. Returns false, having written nothing, where it does not apply:
+// spans that are not all equal, pixels other than 1 or 3 bytes or other than the target's, or
+// tap counts whose common multiple is too large. Throws std::bad_alloc.
+bool FilterEqualAcross(const EqualSource& source, const CContributionTable& table,
+                       std::uint32_t left, bool vector, const CanvasTarget& target);
 
-// The column pass over equal spans: row y of the target from the lines of span y, counted
-// from source line sourceBottom, the target's pixels having the source's bytes. Throws
-// std::bad_alloc.
-void FilterEqualDown(const EqualLines& source, std::uint32_t sourceBottom,
-                     const std::vector<EqualSpan>& spans, const CanvasTarget& target);
+// The column pass over the table's spans for destination lines [bottom, bottom +
+// target.height): row y of the target from the lines of its span, counted from source line
+// sourceBottom. Returns false, having written nothing, where the spans are not all equal or the
+// target's pixels are not the source's. Throws std::bad_alloc.
+bool FilterEqualDown(const EqualSource& source, const CContributionTable& table,
+                     std::uint32_t bottom, std::uint32_t sourceBottom, const CanvasTarget& target);

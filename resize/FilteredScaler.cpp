@@ -1,3 +1,4 @@
+#include "resize/BitmapLines.h"
 #include "resize/CanvasTarget.h"
 #include "resize/EqualWeights.h"
 #include "resize/InstructionSet.h"
@@ -25,20 +26,6 @@ bool MinIsWhite(FIBITMAP* bitmap) {
     return FreeImage_GetColorType(bitmap) == FIC_MINISWHITE;
 }
 
-// The lines of a bitmap, line 0 being `first` lines up from its bottom.
-struct Lines {
-    BYTE* bits;
-    std::uint32_t pitch;
-
-    Lines(FIBITMAP* bitmap, std::uint32_t first = 0)
-        : bits(FreeImage_GetBits(bitmap)), pitch(FreeImage_GetPitch(bitmap)) {
-        bits += static_cast<std::size_t>(first) * pitch;
-    }
-    BYTE* operator[](std::uint32_t line) const {
-        return bits + static_cast<std::size_t>(line) * pitch;
-    }
-};
-
 // The bytes of one filtered pixel of the source, or 0 when the target cannot store them. A
 // 1-bit source filters into bytes of grey.
 std::uint32_t StoredBytes(FIBITMAP* source, const CanvasTarget& target) {
@@ -54,15 +41,15 @@ std::uint32_t StoredBytes(FIBITMAP* source, const CanvasTarget& target) {
     }
 }
 
-// Where a pass's pixels go: the bitmap passes fill their destination bitmap, the canvas
-// passes the canvas window, both through the same store.
-CanvasTarget BitmapTarget(FIBITMAP* destination) {
+// Where a pass's pixels go: the bitmap passes fill the window's width and height of their
+// destination bitmap, the canvas passes the canvas window, both through the same store.
+CanvasTarget BitmapTarget(FIBITMAP* destination, const PassWindow& window) {
     CanvasTarget target;
     target.origin = FreeImage_GetBits(destination);
     target.stride = FreeImage_GetPitch(destination);
     target.pixelBytes = FreeImage_GetBPP(destination) / 8;
-    target.width = FreeImage_GetWidth(destination);
-    target.height = FreeImage_GetHeight(destination);
+    target.width = window.width;
+    target.height = window.height;
     return target;
 }
 
@@ -449,13 +436,9 @@ int FilterAcross(const AcrossPass& pass) {
     EvenTaps even;
     LineBuffers buffers;
     try {
-        const EqualLines lines{pass.lines.bits, pass.lines.pitch, pass.sourceLeft, sourceWidth,
-                               bytes};
-        const std::vector<EqualSpan> spans =
-            FindEqualSpans(pass.table, pass.left, pass.target.width);
-        if (!spans.empty() &&
-            FilterEqualAcross(lines, spans, ActiveInstructionSet() == InstructionSet::kAvx2,
-                              pass.target)) {
+        const EqualSource equal{pass.lines, pass.sourceLeft, sourceWidth, bytes};
+        if (FilterEqualAcross(equal, pass.table, pass.left,
+                              ActiveInstructionSet() == InstructionSet::kAvx2, pass.target)) {
             return 1;
         }
         even = MakeEvenTaps(pass.table, pass.sourceLeft, sourceWidth, pass.left, pass.target.width);
@@ -477,15 +460,12 @@ int FilterAcross(const AcrossPass& pass) {
 }
 
 int FilterDown(const DownPass& pass) {
-    const std::uint32_t bytes = StoredBytes(pass.source, pass.target);
-    if (FreeImage_GetBPP(pass.source) != 1 && bytes != 0 && pass.target.pixelBytes == bytes) {
+    // A 1-bit source counts bits, which the equal-weight pass does not read.
+    if (FreeImage_GetBPP(pass.source) != 1) {
+        const EqualSource equal{pass.lines, pass.sourceColumn, FreeImage_GetWidth(pass.source),
+                                StoredBytes(pass.source, pass.target)};
         try {
-            const std::vector<EqualSpan> spans =
-                FindEqualSpans(pass.table, pass.bottom, pass.target.height);
-            if (!spans.empty()) {
-                const EqualLines lines{pass.lines.bits, pass.lines.pitch, pass.sourceColumn,
-                                       FreeImage_GetWidth(pass.source), bytes};
-                FilterEqualDown(lines, pass.sourceBottom, spans, pass.target);
+            if (FilterEqualDown(equal, pass.table, pass.bottom, pass.sourceBottom, pass.target)) {
                 return 1;
             }
         } catch (const std::bad_alloc&) {
@@ -601,9 +581,7 @@ int CFilteredScaler::ScaleRows(FIBITMAP* source, std::uint32_t sourceWidth, FIBI
         CopyWindow(source, window, window.left - window.sourceLeft, line, destination);
         return 1;
     }
-    CanvasTarget target = BitmapTarget(destination);
-    target.width = window.width;
-    target.height = window.height;
+    const CanvasTarget target = BitmapTarget(destination, window);
     if (StoredBytes(source, target) == 0) {
         return 1;
     }
@@ -633,9 +611,7 @@ int CFilteredScaler::ScaleColumns(FIBITMAP* source, std::uint32_t sourceHeight,
         CopyWindow(source, window, column, window.bottom - window.sourceBottom, destination);
         return 1;
     }
-    CanvasTarget target = BitmapTarget(destination);
-    target.width = window.width;
-    target.height = window.height;
+    const CanvasTarget target = BitmapTarget(destination, window);
     if (StoredBytes(source, target) == 0) {
         return 1;
     }

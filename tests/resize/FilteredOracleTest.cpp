@@ -139,6 +139,21 @@ std::vector<BYTE> Expected(FIBITMAP* picture, const KernelEntry& kernel, const G
     return canvas;
 }
 
+// One render of a picture made from `seed` against the oracle's crop of the whole.
+void ExpectOraclesBytes(const DepthCase& depth, const KernelEntry& kernel, const Geometry& g,
+                        std::uint32_t seed) {
+    SCOPED_TRACE(Describe(depth, kernel, g));
+    const PictureHandle picture = MakeSource(depth.source, g.width, g.height, seed);
+    const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
+    const std::vector<BYTE> expected = Expected(picture.get(), kernel, g, canvasDepth);
+    GuardedTarget canvas(expected.size(), kFill);
+    ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, kernel.type, canvasDepth,
+                            g.canvasWidth, g.canvasHeight, canvas.data()),
+              1);
+    ASSERT_TRUE(canvas.GuardsIntact());
+    ASSERT_TRUE(canvas.Bytes() == expected);
+}
+
 // Small pictures, shrunk and enlarged, in canvases that hold them or show a window of them,
 // down to scaled pictures many times the canvas.
 Geometry RandomGeometry(std::mt19937& random) {
@@ -216,16 +231,7 @@ TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
                 continue;
             }
             for (const Geometry& g : geometries) {
-                SCOPED_TRACE(Describe(depth, kernel, g));
-                const PictureHandle picture = MakeSource(depth.source, g.width, g.height, 11);
-                const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
-                const std::vector<BYTE> expected = Expected(picture.get(), kernel, g, canvasDepth);
-                GuardedTarget canvas(expected.size(), kFill);
-                ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, kernel.type,
-                                        canvasDepth, g.canvasWidth, g.canvasHeight, canvas.data()),
-                          1);
-                ASSERT_TRUE(canvas.GuardsIntact());
-                ASSERT_TRUE(canvas.Bytes() == expected);
+                ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, kernel, g, 11));
             }
         }
     }
@@ -245,17 +251,7 @@ TEST_P(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
     };
     for (const DepthCase& depth : kDepths) {
         for (const Geometry& g : geometries) {
-            const KernelEntry& box = ResampleKernels()[KERNEL_BOX];
-            SCOPED_TRACE(Describe(depth, box, g));
-            const PictureHandle picture = MakeSource(depth.source, g.width, g.height, 5);
-            const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
-            const std::vector<BYTE> expected = Expected(picture.get(), box, g, canvasDepth);
-            GuardedTarget canvas(expected.size(), kFill);
-            ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, KERNEL_BOX,
-                                    canvasDepth, g.canvasWidth, g.canvasHeight, canvas.data()),
-                      1);
-            ASSERT_TRUE(canvas.GuardsIntact());
-            ASSERT_TRUE(canvas.Bytes() == expected);
+            ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, ResampleKernels()[KERNEL_BOX], g, 5));
         }
     }
 }
