@@ -144,11 +144,7 @@ BOOL ThreadQueue::Get(MSG* message) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_sent.empty()) {
-            auto call = m_sent.front();
-            m_sent.pop_front();
-            lock.unlock();
-            HandleSent(call);
-            lock.lock();
+            HandleNextSent(lock);
         } else if (!m_posted.empty()) {
             PostedItem item = std::move(m_posted.front());
             m_posted.pop_front();
@@ -177,11 +173,10 @@ BOOL ThreadQueue::ProcessPending() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_sent.empty()) {
-            auto call = m_sent.front();
-            m_sent.pop_front();
-            lock.unlock();
-            HandleSent(call);
-        } else if (!m_posted.empty()) {
+            HandleNextSent(lock);
+            continue;
+        }
+        if (!m_posted.empty()) {
             PostedItem item = std::move(m_posted.front());
             m_posted.pop_front();
             lock.unlock();
@@ -208,11 +203,7 @@ void ThreadQueue::WaitHandlingSent(const std::function<bool()>& done) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_sent.empty()) {
-            auto call = m_sent.front();
-            m_sent.pop_front();
-            lock.unlock();
-            HandleSent(call);
-            lock.lock();
+            HandleNextSent(lock);
         } else if (done()) {
             return;
         } else {
@@ -255,8 +246,13 @@ void ThreadQueue::Notify(std::unique_lock<std::mutex>& lock) {
     }
 }
 
-void ThreadQueue::HandleSent(const std::shared_ptr<SentCall>& call) {
+// Runs the oldest sent message without our lock, which the sender's window may need.
+void ThreadQueue::HandleNextSent(std::unique_lock<std::mutex>& lock) {
+    const auto call = m_sent.front();
+    m_sent.pop_front();
+    lock.unlock();
     Complete(*call, call->window->HandleMessage(call->message, call->wParam, call->lParam));
+    lock.lock();
 }
 
 void ThreadQueue::Complete(SentCall& call, LRESULT result) {

@@ -70,7 +70,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
     };
 
     void Notify(std::unique_lock<std::mutex>& lock);
-    void HandleSent(const std::shared_ptr<SentCall>& call);
+    void HandleNextSent(std::unique_lock<std::mutex>& lock);
     void Complete(SentCall& call, LRESULT result);
     void WakeWatchers(std::unique_lock<std::mutex>& lock);
     bool HasWork() const;
