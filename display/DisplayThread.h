@@ -65,6 +65,7 @@ class CDisplayThread : public CWinThread {
     void OnDisplayZoom(WPARAM wParam, LPARAM lParam);
     int RenderFrame(float divisor);
     int RenderRegionThroughScratch(const CRect& scalerRect, const CRect& rect);
+    int ScaleRegion(const CRect& rect, const Canvas& target) const;
 
     FIBITMAP* const m_source;
     int m_viewHeight = 0;
@@ -80,6 +81,8 @@ class CDisplayThread : public CWinThread {
     std::uint32_t m_canvasWidth = 0;
     std::uint32_t m_canvasHeight = 0;
     int m_rescaleMode = 1;
+    // The mode that drew the last frame; its scaler draws the regions that continue it.
+    int m_frameMode = 1;
     bool m_hasFrame = false;
     const HWND m_frame;
     const HDC m_canvasDCHandle;

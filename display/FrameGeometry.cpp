@@ -15,11 +15,6 @@ std::uint32_t LessBar(std::uint32_t side, int bar) {
     return static_cast<std::uint32_t>(std::max<std::int64_t>(rest, 1));
 }
 
-// The centre of a scrolled direction, from the limited total as the scroll bar has it.
-int CentrePosition(std::uint32_t limitedTotal, std::uint32_t canvasSide) {
-    return limitedTotal > canvasSide ? static_cast<int>((limitedTotal - canvasSide) / 2) : 0;
-}
-
 }  // namespace
 
 FrameLayout ComputeFrameLayout(std::uint32_t sourceWidth, std::uint32_t sourceHeight, float divisor,
@@ -47,12 +42,14 @@ FrameLayout ComputeFrameLayout(std::uint32_t sourceWidth, std::uint32_t sourceHe
     scroll.totalHeight = static_cast<int>(totalHeight) - 1;
     if (layout.scaledWidth > layout.canvasWidth) {
         scroll.setHorizontal = true;
-        scroll.horizontal = CentrePosition(totalWidth, layout.canvasWidth);
+        scroll.horizontal =
+            static_cast<int>(FrameScrollPosition(layout.scaledWidth, layout.canvasWidth));
         layout.originX = scroll.horizontal;
     }
     if (layout.scaledHeight > layout.canvasHeight) {
         scroll.setVertical = true;
-        scroll.vertical = CentrePosition(totalHeight, layout.canvasHeight);
+        scroll.vertical =
+            static_cast<int>(FrameScrollPosition(layout.scaledHeight, layout.canvasHeight));
         layout.originY = scroll.vertical;
     }
     return layout;

@@ -3,11 +3,9 @@
 #pragma once
 
 #include "display/DisplayMessages.h"
+#include "scalers/TargetWindow.h"
 
 #include <cstdint>
-
-// Scroll totals stop here: the view's scroll range is 16-bit.
-constexpr std::uint32_t kScrollLimit = 32767;
 
 struct FrameLayout {
     std::uint32_t scaledWidth = 0;

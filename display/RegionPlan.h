@@ -1,6 +1,6 @@
 // What a region render hands the scaler for a clip box.
 //
-// The area scalers can render a region only within bounds: where the scaled picture is
+// The scalers can render a region only within bounds: where the scaled picture is
 // larger than the canvas the region must lie inside it, and where it fits they centre it
 // in the region as the frame render centres it in the canvas. The strips that scrolling
 // exposes meet them and are rendered as they stand. Any other clip box (a partial repaint,

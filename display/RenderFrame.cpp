@@ -20,12 +20,16 @@ int CDisplayThread::RenderFrame(float divisor) {
             m_lastFrameResult.store(0);
             return 0;
         }
-        if (!ScaleFrame(m_rescaleMode, divisor, m_source, layout, m_canvas)) {
+        const ScaleRequest request =
+            FrameRequest(m_source, layout.scaledWidth, layout.scaledHeight, layout.canvasWidth,
+                         layout.canvasHeight, m_canvas.bits, m_canvas.palette);
+        if (!ScaleInMode(m_rescaleMode, divisor, request)) {
             m_canvas.UnloadHeader();
             m_lastFrameResult.store(0);
             return 0;
         }
         m_zoomDivisor = divisor;
+        m_frameMode = m_rescaleMode;
         m_scaledWidth = layout.scaledWidth;
         m_scaledHeight = layout.scaledHeight;
         m_canvasWidth = layout.canvasWidth;

@@ -24,11 +24,7 @@ int CDisplayThread::RenderRegion(const CRect& rect) {
     }
     int result = 1;
     if (plan.direct) {
-        result = ScaleAreaLinear(
-            1, m_zoomDivisor, m_source, m_scaledWidth, m_scaledHeight, m_canvasWidth,
-            m_canvasHeight, m_region.bits, m_region.palette,
-            static_cast<std::uint32_t>(m_regionWidth), static_cast<std::uint32_t>(m_regionHeight),
-            static_cast<std::uint32_t>(m_regionLeft), static_cast<std::uint32_t>(m_regionTop));
+        result = ScaleRegion(rect, m_region);
     } else if (!plan.scaler.IsRectEmpty()) {
         result = RenderRegionThroughScratch(plan.scaler, rect);
     }
@@ -37,6 +33,25 @@ int CDisplayThread::RenderRegion(const CRect& rect) {
         return 0;
     }
     return 1;
+}
+
+// The scaler of the mode that drew the frame renders the rectangle, which lies within its
+// bounds, into the target, so the strips that scrolling exposes join the frame on the screen.
+int CDisplayThread::ScaleRegion(const CRect& rect, const Canvas& target) const {
+    ScaleRequest request;
+    request.region = 1;
+    request.source = m_source;
+    request.scaledWidth = m_scaledWidth;
+    request.scaledHeight = m_scaledHeight;
+    request.canvasWidth = m_canvasWidth;
+    request.canvasHeight = m_canvasHeight;
+    request.targetBits = target.bits;
+    request.targetPalette = target.palette;
+    request.regionWidth = static_cast<std::uint32_t>(rect.Width());
+    request.regionHeight = static_cast<std::uint32_t>(rect.Height());
+    request.regionLeft = static_cast<std::uint32_t>(rect.left);
+    request.regionTop = static_cast<std::uint32_t>(rect.top);
+    return ScaleInMode(m_frameMode, m_zoomDivisor, request);
 }
 
 // The scaler renders a region within its bounds into a canvas of its own, and the part
@@ -50,12 +65,7 @@ int CDisplayThread::RenderRegionThroughScratch(const CRect& scalerRect, const CR
     int result = scratch.Build(m_source, static_cast<unsigned>(scalerRect.Width()),
                                static_cast<unsigned>(scalerRect.Height()), scratchDC);
     if (result) {
-        result = ScaleAreaLinear(1, m_zoomDivisor, m_source, m_scaledWidth, m_scaledHeight,
-                                 m_canvasWidth, m_canvasHeight, scratch.bits, scratch.palette,
-                                 static_cast<std::uint32_t>(scalerRect.Width()),
-                                 static_cast<std::uint32_t>(scalerRect.Height()),
-                                 static_cast<std::uint32_t>(scalerRect.left),
-                                 static_cast<std::uint32_t>(scalerRect.top));
+        result = ScaleRegion(scalerRect, scratch);
     }
     if (result) {
         const CRect shown(std::max(rect.left, scalerRect.left), std::max(rect.top, scalerRect.top),

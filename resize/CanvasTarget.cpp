@@ -1,6 +1,6 @@
 #include "resize/CanvasTarget.h"
 
-#include "scalers/PixelLayout.h"
+#include "scalers/TargetWindow.h"
 
 #include <bit>
 
@@ -20,52 +20,40 @@ std::array<WORD, 256> PackChannel(unsigned mask) {
     return levels;
 }
 
-// Half the difference of the strides, lowered so that the picture starts on a whole pixel of
-// three bytes (8 and 24 bits) or four (32 bits).
-std::uint32_t CentredColumnBytes(std::uint32_t scaledWidth, std::uint32_t canvasWidth,
-                                 std::uint32_t depth) {
-    std::uint32_t h = (RowStride(canvasWidth, depth) - RowStride(scaledWidth, depth)) / 2;
-    if (depth == 8 || depth == 24) {
-        h -= h % 3;
-    } else if (depth == 32) {
-        h -= h % 4;
-    }
-    return h;
-}
-
 }  // namespace
 
-CanvasTarget PlaceInCanvas(std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
-                           int canvasWidth, int canvasHeight, BYTE* canvasBits,
-                           const CanvasMasks& masks) {
-    CanvasTarget target;
-    if (canvasWidth <= 0 || canvasHeight <= 0 || canvasDepth <= 0) {
-        return target;
+std::optional<CanvasTarget> PlaceTarget(const ScaleRequest& request, int canvasDepth,
+                                        const CanvasMasks& masks) {
+    if (request.TargetWidth() == 0 || request.TargetHeight() == 0 || canvasDepth <= 0) {
+        return CanvasTarget{};
     }
     const auto depth = static_cast<std::uint32_t>(canvasDepth == 1 ? 8 : canvasDepth);
-    const auto width = static_cast<std::uint32_t>(canvasWidth);
-    const auto height = static_cast<std::uint32_t>(canvasHeight);
-    target.stride = RowStride(width, depth);
+    const auto window = PlaceTargetWindow(request, depth, Alignment::kColourPixel);
+    if (!window) {
+        return std::nullopt;
+    }
+    CanvasTarget target;
+    target.left = window->firstColumn;
+    target.width = window->columns;
+    target.bottom = window->firstRow;
+    target.height = window->rows;
+    target.stride = window->targetStride;
     target.pixelBytes = depth / 8;
-
-    std::size_t offset = 0;
-    if (scaledWidth > width) {
-        target.left = (scaledWidth - width) / 2;
-        target.width = width;
-    } else {
-        target.width = scaledWidth;
-        offset += CentredColumnBytes(scaledWidth, width, depth);
-    }
-    if (scaledHeight > height) {
-        target.bottom = (scaledHeight - height) / 2;
-        target.height = height;
-    } else {
-        target.height = scaledHeight;
-        offset += static_cast<std::size_t>((height - scaledHeight) / 2) * target.stride;
-    }
-    target.origin = canvasBits + offset;
+    target.origin = request.targetBits + window->offset;
     if (depth == 16) {
         target.packed = {PackChannel(masks.blue), PackChannel(masks.green), PackChannel(masks.red)};
     }
     return target;
+}
+
+CanvasTarget PlaceInCanvas(std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
+                           int canvasWidth, int canvasHeight, BYTE* canvasBits,
+                           const CanvasMasks& masks) {
+    if (canvasWidth <= 0 || canvasHeight <= 0) {
+        return {};
+    }
+    const ScaleRequest request =
+        FrameRequest(nullptr, scaledWidth, scaledHeight, static_cast<std::uint32_t>(canvasWidth),
+                     static_cast<std::uint32_t>(canvasHeight), canvasBits, nullptr);
+    return PlaceTarget(request, canvasDepth, masks).value_or(CanvasTarget{});
 }

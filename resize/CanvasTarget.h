@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 struct CanvasTarget {
     // The columns [left, left + width) and rows [bottom, bottom + height) of the scaled picture
@@ -36,10 +37,13 @@ struct CanvasTarget {
     }
 };
 
-// In a direction in which the scaled picture is larger than the canvas, the canvas shows its
-// middle, (scaled - canvas) / 2 pixels in from the left or the bottom. In the others the
-// whole picture is centred, horizontally by half the stride difference, lowered to whole
-// pixels of three bytes (8 and 24 bits) or four (32 bits).
+// The window that a request's target shows (TargetWindow.h), centred pictures lowered to whole
+// pixels of three bytes (8 and 24 bits) or four (32 bits). Empty when the request breaks the
+// callers' bounds.
+std::optional<CanvasTarget> PlaceTarget(const ScaleRequest& request, int canvasDepth,
+                                        const CanvasMasks& masks);
+
+// A frame's canvas; an empty target when there is nothing to place.
 CanvasTarget PlaceInCanvas(std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
                            int canvasWidth, int canvasHeight, BYTE* canvasBits,
                            const CanvasMasks& masks);

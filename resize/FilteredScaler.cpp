@@ -671,16 +671,23 @@ int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, 
     if (scaledWidth <= 0 || scaledHeight <= 0) {
         return 0;
     }
-    const std::uint32_t width = FreeImage_GetWidth(source);
-    const std::uint32_t height = FreeImage_GetHeight(source);
     const auto scaledW = static_cast<std::uint32_t>(scaledWidth);
     const auto scaledH = static_cast<std::uint32_t>(scaledHeight);
+    return ScaleInto(
+        source, scaledW, scaledH,
+        PlaceInCanvas(scaledW, scaledH, canvasDepth, canvasWidth, canvasHeight, canvasBits, masks));
+}
 
-    const CanvasTarget target =
-        PlaceInCanvas(scaledW, scaledH, canvasDepth, canvasWidth, canvasHeight, canvasBits, masks);
+int CFilteredScaler::ScaleInto(FIBITMAP* source, std::uint32_t scaledW, std::uint32_t scaledH,
+                               const CanvasTarget& target) const {
+    if (scaledW == 0 || scaledH == 0) {
+        return 0;
+    }
     if (target.Empty()) {
         return 1;
     }
+    const std::uint32_t width = FreeImage_GetWidth(source);
+    const std::uint32_t height = FreeImage_GetHeight(source);
     if (ChangesHeightFirst(width, height, scaledW, scaledH)) {
         const CContributionTable across(*m_kernel, scaledW, width, target.left, target.width);
         if (!across.Built()) {

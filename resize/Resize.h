@@ -8,6 +8,8 @@
 // of the window is the one that scaling the whole picture would give at that position.
 #pragma once
 
+#include "scalers/ScaleRequest.h"
+
 #include <FreeImage.h>
 
 #include <cstdint>
@@ -199,6 +201,8 @@ IntermediateSize LastIntermediateSize();
 // filtering (a 1-bit source becomes 0 and 255), and one that cannot store the source's pixels
 // writes nothing. Each pass returns 1, or 0 when it could not get the memory for its table or
 // its sums.
+struct CanvasTarget;
+
 class CFilteredScaler {
   public:
     explicit CFilteredScaler(const CResampleKernel* kernel) : m_kernel(kernel) {}
@@ -209,6 +213,9 @@ class CFilteredScaler {
     // bitmap or a table could not be made.
     int Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, int canvasDepth, int canvasWidth,
               int canvasHeight, BYTE* canvasBits, const CanvasMasks& masks = CanvasMasks{}) const;
+    // The same into a placed target: the canvas's window or a region's (CanvasTarget.h).
+    int ScaleInto(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
+                  const CanvasTarget& target) const;
 
     int ScaleRows(FIBITMAP* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                   FIBITMAP* destination, std::uint32_t destinationWidth,
@@ -244,3 +251,5 @@ class CFilteredScaler {
 // window was written into the canvas, 0 otherwise.
 int ScaleFiltered(FIBITMAP* source, int scaledWidth, int scaledHeight, unsigned kernelType,
                   int canvasDepth, int canvasWidth, int canvasHeight, BYTE* canvasBits);
+// The same for any request, a region's too: its target gets the window it shows.
+int ScaleFiltered(const ScaleRequest& request, unsigned kernelType, int canvasDepth);

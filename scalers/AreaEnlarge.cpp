@@ -51,14 +51,7 @@ void Interpolate(const AreaGrid& grid, AreaSource& source) {
 
 }  // namespace
 
-int ScaleAreaEnlarge(int region, FIBITMAP* source, std::uint32_t scaledWidth,
-                     std::uint32_t scaledHeight, std::uint32_t canvasWidth,
-                     std::uint32_t canvasHeight, BYTE* targetBits, RGBQUAD* targetPalette,
-                     int interpolate, std::uint32_t regionWidth, std::uint32_t regionHeight,
-                     std::uint32_t regionLeft, std::uint32_t regionTop) {
-    const AreaRequest request{region,      source,       scaledWidth, scaledHeight,
-                              canvasWidth, canvasHeight, targetBits,  targetPalette,
-                              regionWidth, regionHeight, regionLeft,  regionTop};
+int ScaleAreaEnlarge(const ScaleRequest& request, int interpolate) {
     if (interpolate == 0) {
         return RenderArea(request, BitLevels::kPalette, RenderSamples);
     }

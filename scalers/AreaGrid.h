@@ -1,40 +1,22 @@
 // The grid that the region-capable scalers share: where the scaled picture lies in the target,
-// which window of it the target shows, and the source position of every destination row and
-// column of that window, in sixteenths of a source pixel (kAreaOne).
+// which window of it the target shows (TargetWindow.h), and the source position of every
+// destination row and column of that window, in sixteenths of a source pixel (kAreaOne).
 //
-// Map entry i of a direction is i * step + 0.5, truncated and kept on the picture's last pixel,
-// with step = source size * 16.0 / scaled size in double precision. Only the entries of the
-// window are computed: a picture zoomed to 100000 pixels costs no more than one canvas.
-// A window of a picture larger than the canvas starts at a row offset and a column offset, both
-// the map entries of its first scaled row and column, kept with their sixteenths: its
-// destination row i then lies at row map entry i plus the row offset, and its column j at
-// column map entry j plus the column offset. Dropping the row offset's fraction would shift a
-// window by up to m - 1 screen rows at magnification m, so that a strip rendered after a scroll
-// (another window) would not join the frame it continues.
+// Map entry k of a direction is k * step + 0.5, truncated and kept on the picture's last pixel,
+// with step = source size * 16.0 / scaled size in double precision. A window's row i is the
+// whole picture's row firstRow + i and takes that row's entry, and likewise its columns: every
+// window, a frame's or a strip's after a scroll, is a crop of the same scaled picture, so the
+// strips join the frame they continue. Only the entries of the window are computed: a picture
+// zoomed to 100000 pixels costs no more than one canvas.
 #pragma once
+
+#include "scalers/ScaleRequest.h"
 
 #include <FreeImage.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-// The arguments that every region-capable scaler receives, as Scalers.h describes them.
-struct AreaRequest {
-    int region;
-    FIBITMAP* source;
-    std::uint32_t scaledWidth;
-    std::uint32_t scaledHeight;
-    std::uint32_t canvasWidth;
-    std::uint32_t canvasHeight;
-    BYTE* targetBits;
-    RGBQUAD* targetPalette;
-    std::uint32_t regionWidth;
-    std::uint32_t regionHeight;
-    std::uint32_t regionLeft;
-    std::uint32_t regionTop;
-};
 
 class AreaGrid {
   public:
@@ -45,21 +27,17 @@ class AreaGrid {
     };
 
     // Throws std::bad_alloc when the maps cannot be allocated.
-    Layout Lay(const AreaRequest& request);
+    Layout Lay(const ScaleRequest& request);
 
     std::uint32_t Rows() const { return static_cast<std::uint32_t>(m_rowMap.size()); }
     std::uint32_t Columns() const { return static_cast<std::uint32_t>(m_columnMap.size()); }
 
     // Source positions, in sixteenths, of destination row i and column j of the window, kept
-    // inside the picture: at magnifications of 16 and more a window's last row and column can
-    // otherwise lie one source pixel past its edge. While shrinking the limit only ever moves
-    // a position within the last pixel, whose footprint is an edge pixel all the same.
-    std::uint32_t RowPosition(std::uint32_t i) const {
-        return std::min(m_rowMap[i] + m_rowOffset, m_lastRowPosition);
-    }
-    std::uint32_t ColumnPosition(std::uint32_t j) const {
-        return std::min(m_columnMap[j] + m_columnOffset, m_lastColumnPosition);
-    }
+    // inside the picture: at magnifications of 16 and more the scaled picture's last rows and
+    // columns can otherwise lie one source pixel past its edge. While shrinking the limit only
+    // ever moves a position within the last pixel, whose footprint is an edge pixel all the same.
+    std::uint32_t RowPosition(std::uint32_t i) const { return m_rowMap[i]; }
+    std::uint32_t ColumnPosition(std::uint32_t j) const { return m_columnMap[j]; }
 
     // A destination pixel's footprint in sixteenths: the steps, truncated.
     std::uint32_t FootprintWidth() const { return m_footprintWidth; }
@@ -81,10 +59,6 @@ class AreaGrid {
     std::uint32_t m_sourceHeight = 0;
     BYTE* m_targetStart = nullptr;
     std::uint32_t m_targetStride = 0;
-    std::uint32_t m_rowOffset = 0;
-    std::uint32_t m_columnOffset = 0;
-    std::uint32_t m_lastRowPosition = 0;
-    std::uint32_t m_lastColumnPosition = 0;
     std::uint32_t m_footprintWidth = 0;
     std::uint32_t m_footprintHeight = 0;
     std::vector<std::uint32_t> m_rowMap;

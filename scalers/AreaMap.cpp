@@ -46,17 +46,10 @@ void Cover(const AreaGrid& grid, AreaSource& source) {
 
 }  // namespace
 
-int ScaleAreaMap(int region, FIBITMAP* source, std::uint32_t scaledWidth,
-                 std::uint32_t scaledHeight, std::uint32_t canvasWidth, std::uint32_t canvasHeight,
-                 BYTE* targetBits, RGBQUAD* targetPalette, std::uint32_t regionWidth,
-                 std::uint32_t regionHeight, std::uint32_t regionLeft, std::uint32_t regionTop) {
-    if (scaledWidth <= FreeImage_GetWidth(source) && scaledHeight <= FreeImage_GetHeight(source)) {
-        return ScaleAreaShrink(region, source, scaledWidth, scaledHeight, canvasWidth, canvasHeight,
-                               targetBits, targetPalette, regionWidth, regionHeight, regionLeft,
-                               regionTop);
+int ScaleAreaMap(const ScaleRequest& request) {
+    if (request.scaledWidth <= FreeImage_GetWidth(request.source) &&
+        request.scaledHeight <= FreeImage_GetHeight(request.source)) {
+        return ScaleAreaShrink(request);
     }
-    const AreaRequest request{region,      source,       scaledWidth, scaledHeight,
-                              canvasWidth, canvasHeight, targetBits,  targetPalette,
-                              regionWidth, regionHeight, regionLeft,  regionTop};
     return RenderArea(request, BitLevels::kPalette, Cover);
 }

@@ -58,13 +58,6 @@ void Shrink(const AreaGrid& grid, AreaSource& source) {
 
 }  // namespace
 
-int ScaleAreaShrink(int region, FIBITMAP* source, std::uint32_t scaledWidth,
-                    std::uint32_t scaledHeight, std::uint32_t canvasWidth,
-                    std::uint32_t canvasHeight, BYTE* targetBits, RGBQUAD* targetPalette,
-                    std::uint32_t regionWidth, std::uint32_t regionHeight, std::uint32_t regionLeft,
-                    std::uint32_t regionTop) {
-    const AreaRequest request{region,      source,       scaledWidth, scaledHeight,
-                              canvasWidth, canvasHeight, targetBits,  targetPalette,
-                              regionWidth, regionHeight, regionLeft,  regionTop};
+int ScaleAreaShrink(const ScaleRequest& request) {
     return RenderArea(request, BitLevels::kFull, Shrink);
 }

@@ -9,7 +9,7 @@ constexpr std::uint32_t kNoRow = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
 
-AreaSource::AreaSource(const AreaRequest& request, BitLevels bitLevels) {
+AreaSource::AreaSource(const ScaleRequest& request, BitLevels bitLevels) {
     switch (FreeImage_GetBPP(request.source)) {
         case 1: {
             m_pixelBytes = 1;

@@ -25,7 +25,7 @@ enum class BitLevels {
 
 class AreaSource {
   public:
-    AreaSource(const AreaRequest& request, BitLevels bitLevels);
+    AreaSource(const ScaleRequest& request, BitLevels bitLevels);
 
     // Bytes of a pixel in the source rows as the scalers read them, and in the target.
     unsigned PixelBytes() const { return m_pixelBytes; }
@@ -59,7 +59,7 @@ class AreaSource {
 // there is nothing to draw) and 0 when the maps cannot be allocated or the request would leave
 // the target or the scaled picture.
 template <class Rule>
-int RenderArea(const AreaRequest& request, BitLevels bitLevels, Rule&& rule) {
+int RenderArea(const ScaleRequest& request, BitLevels bitLevels, Rule&& rule) {
     try {
         AreaSource source(request, bitLevels);
         if (!source.Drawn()) {

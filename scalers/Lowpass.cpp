@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "scalers/DirectWindow.h"
 #include "scalers/GreyLevels.h"
 #include "scalers/NearestMap.h"
 #include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
+#include "scalers/TargetWindow.h"
 
 namespace {
 
@@ -61,9 +61,10 @@ BYTE GreyBlock(const std::vector<const BYTE*>& blockRows, std::uint32_t firstCol
 
 }  // namespace
 
-int ScaleLowpass(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-                 std::uint32_t canvasWidth, std::uint32_t canvasHeight, std::uint32_t blockSize,
-                 BYTE* canvasBits, RGBQUAD* canvasPalette) {
+int ScaleLowpass(const ScaleRequest& request, std::uint32_t blockSize) {
+    FIBITMAP* source = request.source;
+    const std::uint32_t scaledWidth = request.scaledWidth;
+    const std::uint32_t scaledHeight = request.scaledHeight;
     const unsigned depth = FreeImage_GetBPP(source);
     const std::uint32_t width = FreeImage_GetWidth(source);
     const std::uint32_t height = FreeImage_GetHeight(source);
@@ -74,9 +75,11 @@ int ScaleLowpass(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
     const std::uint32_t block = std::max<std::uint32_t>(blockSize, 1);
     const BlockGeometry geometry{block, width - 1,
                                  1.0 / (static_cast<double>(block) * static_cast<double>(block))};
-    const DirectWindow window =
-        MakeDirectWindow(scaledWidth, scaledHeight, canvasWidth, canvasHeight, CanvasDepth(depth),
-                         WholePixelAlignment(CanvasDepth(depth)));
+    const auto placed = PlaceTargetWindow(request, CanvasDepth(depth), Alignment::kWholePixel);
+    if (!placed) {
+        return 0;
+    }
+    const TargetWindow& window = *placed;
     try {
         const auto rows = MakeNearestMap(height, scaledHeight, window.firstRow, window.rows,
                                          LastBlockStart(height, block));
@@ -86,12 +89,12 @@ int ScaleLowpass(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
             return 1;
         }
         const std::size_t rowBytes = static_cast<std::size_t>(window.columns) * pixelBytes;
-        const GreyLevels grey(source, canvasPalette);
+        const GreyLevels grey(source, request.targetPalette);
         std::vector<const BYTE*> blockRows(block);
-        BYTE* destination = canvasBits + window.offset;
-        for (std::uint32_t i = 0; i < window.rows; ++i, destination += window.canvasStride) {
+        BYTE* destination = request.targetBits + window.offset;
+        for (std::uint32_t i = 0; i < window.rows; ++i, destination += window.targetStride) {
             if (i > 0 && rows[i] == rows[i - 1]) {
-                std::memcpy(destination, destination - window.canvasStride, rowBytes);
+                std::memcpy(destination, destination - window.targetStride, rowBytes);
                 continue;
             }
             for (std::uint32_t t = 0; t < block; ++t) {

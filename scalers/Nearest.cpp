@@ -5,16 +5,18 @@
 #include <cstring>
 #include <new>
 
-#include "scalers/DirectWindow.h"
 #include "scalers/GreyLevels.h"
 #include "scalers/NearestMap.h"
 #include "scalers/PixelGather.h"
 #include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
+#include "scalers/TargetWindow.h"
 
-int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-                 std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* canvasBits,
-                 RGBQUAD* canvasPalette) {
+int ScaleNearest(const ScaleRequest& request) {
+    FIBITMAP* source = request.source;
+    const std::uint32_t scaledWidth = request.scaledWidth;
+    const std::uint32_t scaledHeight = request.scaledHeight;
+    RGBQUAD* canvasPalette = request.targetPalette;
     const unsigned depth = FreeImage_GetBPP(source);
     if (depth != 1 && depth != 8 && depth != 24 && depth != 32) {
         return 0;
@@ -24,10 +26,12 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
     const std::size_t pitch = FreeImage_GetPitch(source);
     const BYTE* bits = FreeImage_GetBits(source);
     const std::uint32_t pixelBytes = CanvasDepth(depth) / 8;
-    const DirectWindow window =
-        MakeDirectWindow(scaledWidth, scaledHeight, canvasWidth, canvasHeight, CanvasDepth(depth),
-                         WholePixelAlignment(CanvasDepth(depth)));
-    if (window.columns == 0 || window.rows == 0) {
+    const auto placed = PlaceTargetWindow(request, CanvasDepth(depth), Alignment::kWholePixel);
+    if (!placed) {
+        return 0;
+    }
+    const TargetWindow& window = *placed;
+    if (window.Empty()) {
         return 1;
     }
     try {
@@ -39,7 +43,7 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
         const PixelGather gather(columns.data(), window.columns, first, pixelBytes,
                                  std::size_t{width - first} * pixelBytes, false);
         // A whole picture repeats its rows stride by stride; a window repeats what it drew.
-        const std::size_t rowBytes = window.fitsWidth
+        const std::size_t rowBytes = !window.windowedAcross
                                          ? window.scaledStride
                                          : static_cast<std::size_t>(window.columns) * pixelBytes;
         const GreyLevels grey(source, canvasPalette);
@@ -55,10 +59,10 @@ int ScaleNearest(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scal
         // and then copied like pixels; the gather may read up to its block size past them.
         const bool translateSpan = depth == 8 && !identity && gather.SpanBytes() <= window.columns;
         std::vector<BYTE> translated(translateSpan ? gather.SpanBytes() + 16 : 0);
-        BYTE* destination = canvasBits + window.offset;
-        for (std::uint32_t i = 0; i < window.rows; ++i, destination += window.canvasStride) {
+        BYTE* destination = request.targetBits + window.offset;
+        for (std::uint32_t i = 0; i < window.rows; ++i, destination += window.targetStride) {
             if (i > 0 && rows[i] == rows[i - 1]) {
-                std::memcpy(destination, destination - window.canvasStride, rowBytes);
+                std::memcpy(destination, destination - window.targetStride, rowBytes);
                 continue;
             }
             const BYTE* sourceRow = bits + rows[i] * pitch;

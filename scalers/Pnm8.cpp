@@ -7,31 +7,21 @@
 #include "scalers/PnmPass.h"
 #include "scalers/Scalers.h"
 
-namespace {
-
-// The canvas offset of an 8-bit canvas is lowered to a multiple of 3 bytes, as for 24 bits.
-constexpr std::uint32_t kPnm8Alignment = 3;
-
-}  // namespace
-
-int ScalePnm8(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-              std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* canvasBits,
-              RGBQUAD* canvasPalette) {
+int ScalePnm8(const ScaleRequest& request) {
+    FIBITMAP* source = request.source;
     const unsigned depth = FreeImage_GetBPP(source);
     if (depth != 1 && depth != 8) {
         return 0;
     }
-    const GreyLevels grey(source, canvasPalette);
+    const GreyLevels grey(source, request.targetPalette);
     std::vector<BYTE> levels;
     const PnmFormat format{
-        8, kPnm8Alignment,
-        [&](const BYTE* scanLine, std::uint32_t begin, std::uint32_t end) -> const BYTE* {
+        8, [&](const BYTE* scanLine, std::uint32_t begin, std::uint32_t end) -> const BYTE* {
             levels.resize(end);
             grey.ReadRow(scanLine, begin, end, levels.data());
             return levels.data();
         }};
-    return ScalePnmWindow<1, 1>(source, scaledWidth, scaledHeight, canvasWidth, canvasHeight,
-                                canvasBits, format);
+    return ScalePnmWindow<1, 1>(request, format);
 }
 
 void ScaleRowPnm8(const BYTE* sourceRow, BYTE* destination, std::uint32_t sourceCount,

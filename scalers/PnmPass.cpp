@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "scalers/DirectWindow.h"
+#include "scalers/TargetWindow.h"
 
 namespace {
 
@@ -133,13 +133,17 @@ template void PnmRowPass::Run<3, 3>(const BYTE*, BYTE*) const;
 template void PnmRowPass::Run<3, 4>(const BYTE*, BYTE*) const;
 
 template <std::uint32_t Channels, std::uint32_t Step>
-int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-                   std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* canvasBits,
-                   const PnmFormat& format) {
+int ScalePnmWindow(const ScaleRequest& request, const PnmFormat& format) {
+    FIBITMAP* source = request.source;
+    const std::uint32_t scaledWidth = request.scaledWidth;
+    const std::uint32_t scaledHeight = request.scaledHeight;
     const std::uint32_t width = FreeImage_GetWidth(source);
     const std::uint32_t height = FreeImage_GetHeight(source);
-    const DirectWindow window = MakeDirectWindow(
-        scaledWidth, scaledHeight, canvasWidth, canvasHeight, format.canvasDepth, format.alignment);
+    const auto placed = PlaceTargetWindow(request, format.canvasDepth, Alignment::kColourPixel);
+    if (!placed) {
+        return 0;
+    }
+    const TargetWindow& window = *placed;
     try {
         PnmVerticalPass vertical(height, PnmAxisScale(scaledHeight, height));
         const PnmRowPass horizontal(width, scaledWidth, PnmAxisScale(scaledWidth, width),
@@ -152,8 +156,8 @@ int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t sc
         std::vector<std::uint32_t> sums(std::size_t{width} * Step);
         std::vector<PnmShare> previous;
         vertical.Skip(window.firstRow);
-        BYTE* destination = canvasBits + window.offset;
-        for (std::uint32_t i = 0; i < window.rows; ++i, destination += window.canvasStride) {
+        BYTE* destination = request.targetBits + window.offset;
+        for (std::uint32_t i = 0; i < window.rows; ++i, destination += window.targetStride) {
             const std::vector<PnmShare>& shares = vertical.NextRow();
             // The same source rows with the same weights give the row buffer already in hand.
             if (i == 0 || shares != previous) {
@@ -180,9 +184,6 @@ int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t sc
     return 1;
 }
 
-template int ScalePnmWindow<1, 1>(FIBITMAP*, std::uint32_t, std::uint32_t, std::uint32_t,
-                                  std::uint32_t, BYTE*, const PnmFormat&);
-template int ScalePnmWindow<3, 3>(FIBITMAP*, std::uint32_t, std::uint32_t, std::uint32_t,
-                                  std::uint32_t, BYTE*, const PnmFormat&);
-template int ScalePnmWindow<3, 4>(FIBITMAP*, std::uint32_t, std::uint32_t, std::uint32_t,
-                                  std::uint32_t, BYTE*, const PnmFormat&);
+template int ScalePnmWindow<1, 1>(const ScaleRequest&, const PnmFormat&);
+template int ScalePnmWindow<3, 3>(const ScaleRequest&, const PnmFormat&);
+template int ScalePnmWindow<3, 4>(const ScaleRequest&, const PnmFormat&);

@@ -7,6 +7,8 @@
 // pixels remain and rounding the one it completes after them.
 #pragma once
 
+#include "scalers/ScaleRequest.h"
+
 #include <FreeImage.h>
 
 #include <cstdint>
@@ -77,16 +79,14 @@ class PnmRowPass {
 // How a PNM scaler reads a picture. The template arguments of ScalePnmWindow give the layout
 // of the values that `values` returns for a scan line: Channels values a pixel (1 or 3),
 // pixel k's at byte k * Step; only the pixels [begin, end) need be filled.
+// A centred picture starts on a whole three-byte pixel (four at 32 bits), an 8-bit canvas too.
 struct PnmFormat {
     std::uint32_t canvasDepth;
-    std::uint32_t alignment;  // the canvas offset is lowered to a multiple of this many bytes
     std::function<const BYTE*(const BYTE* scanLine, std::uint32_t begin, std::uint32_t end)> values;
 };
 
-// Both passes over the canvas window (DirectWindow.h). Returns 0 when a buffer cannot be
-// allocated, 1 otherwise. Instantiated for grey values (1, 1) and for 24-bit and 32-bit
-// pixels (3, 3) and (3, 4).
+// Both passes over the target's window (TargetWindow.h). Returns 0 when a buffer cannot be
+// allocated or the request breaks the callers' bounds, 1 otherwise. Instantiated for grey
+// values (1, 1) and for 24-bit and 32-bit pixels (3, 3) and (3, 4).
 template <std::uint32_t Channels, std::uint32_t Step>
-int ScalePnmWindow(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-                   std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* canvasBits,
-                   const PnmFormat& format);
+int ScalePnmWindow(const ScaleRequest& request, const PnmFormat& format);

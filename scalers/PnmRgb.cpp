@@ -4,23 +4,18 @@
 // of a 32-bit canvas pixel keeps the background. 4-bit and 16-bit pixels hold no such bytes:
 // they are refused before anything is read or written.
 
-#include "scalers/DirectWindow.h"
 #include "scalers/PnmPass.h"
 #include "scalers/Scalers.h"
 
-int ScalePnmRgb(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-                std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* canvasBits) {
-    const unsigned depth = FreeImage_GetBPP(source);
+int ScalePnmRgb(const ScaleRequest& request) {
+    const unsigned depth = FreeImage_GetBPP(request.source);
     if (depth != 24 && depth != 32) {
         return 0;
     }
     const PnmFormat format{
-        depth, WholePixelAlignment(depth),
-        [](const BYTE* scanLine, std::uint32_t, std::uint32_t) { return scanLine; }};
-    return depth == 24 ? ScalePnmWindow<3, 3>(source, scaledWidth, scaledHeight, canvasWidth,
-                                              canvasHeight, canvasBits, format)
-                       : ScalePnmWindow<3, 4>(source, scaledWidth, scaledHeight, canvasWidth,
-                                              canvasHeight, canvasBits, format);
+        depth, [](const BYTE* scanLine, std::uint32_t, std::uint32_t) { return scanLine; }};
+    return depth == 24 ? ScalePnmWindow<3, 3>(request, format)
+                       : ScalePnmWindow<3, 4>(request, format);
 }
 
 // Only 24-bit and 32-bit pixels start with blue, green and red bytes; the 0 and 2 bytes a

@@ -1,22 +1,28 @@
 // The direct scalers: each writes the visible part of a scaled picture straight into a
-// bottom-up target (the canvas, or the region canvas in a region render).
-//
-// Common arguments:
-//   source          the picture, FIT_BITMAP, read only
-//   scaledWidth/Height  size of the whole scaled picture (source / divisor + 0.5, truncated)
-//   canvasWidth/Height  size of the last frame's canvas; in a region render they only tell
-//                   whether the scaled picture is wider or taller than the view
-//   target/canvas bits  first byte of the target's bottom row
-//   palette         the target's 256-entry palette, read for 1-bit and 8-bit sources
-//   region...       region flag, then width, height, left and top of the region canvas in
-//                   scaled-picture coordinates (top counted from the top); all 0 in a full render
-// Every scaler returns non-zero when the target holds its pixels and 0 when it failed.
+// bottom-up target, the canvas or the region canvas of a region render. Each takes a
+// ScaleRequest (ScaleRequest.h tells its fields), and every one can render a region; the fixed
+// argument lists after them build the request and call it. Every scaler returns non-zero when
+// the target holds its pixels and 0 when it failed.
 #pragma once
+
+#include "scalers/ScaleRequest.h"
 
 #include <FreeImage.h>
 
 #include <cstdint>
 
+int ScaleAreaShrink(const ScaleRequest& request);
+int ScaleAreaEnlarge(const ScaleRequest& request, int interpolate);
+int ScaleNearest(const ScaleRequest& request);
+int ScaleLowpass(const ScaleRequest& request, std::uint32_t blockSize);
+int ScalePnm8(const ScaleRequest& request);
+int ScalePnmRgb(const ScaleRequest& request);
+// The modes Areamap, Linear and No filter, at every zoom.
+int ScaleAreaMap(const ScaleRequest& request);
+int ScaleLinear(const ScaleRequest& request);
+int ScaleNoFilter(const ScaleRequest& request);
+
+// The fixed argument lists. Region flag 0 and region sizes 0 make a frame render.
 int ScaleAreaShrink(int region, FIBITMAP* source, std::uint32_t scaledWidth,
                     std::uint32_t scaledHeight, std::uint32_t canvasWidth,
                     std::uint32_t canvasHeight, BYTE* targetBits, RGBQUAD* targetPalette,

@@ -65,6 +65,11 @@ void CHeadlessView::Repaint(const CRect& client) {
     UpdateWindow(this);
 }
 
+void CHeadlessView::RepaintThroughRegions() {
+    m_scrolled = true;
+    Repaint(ClientRect());
+}
+
 FIBITMAP* CHeadlessView::CopyScreen() const {
     const CRect client(ClientRect());
     FIBITMAP* copy = FreeImage_Allocate(client.Width(), client.Height(), 24);

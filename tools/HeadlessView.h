@@ -32,6 +32,8 @@ class CHeadlessView : public CWindowHandle {
     CRect ScrollTo(int x, int y);
     // Marks the client rectangle and repaints it at once.
     void Repaint(const CRect& client);
+    // Repaints the whole client area through the region render, as a scrolled view paints.
+    void RepaintThroughRegions();
 
     CPoint ScrollPosition() const { return {m_scrollX, m_scrollY}; }
     CSize TotalSize() const { return {m_totalWidth, m_totalHeight}; }

@@ -40,8 +40,12 @@ int Render(FIBITMAP* picture, const RenderOptions& options) {
         return Fail("the frame render failed");
     }
     CRect exposed;
-    if (options.scroll) {
-        exposed = session.Scroll(options.scrollX, options.scrollY);
+    for (const auto& [x, y] : options.scrolls) {
+        exposed = session.Scroll(x, y);
+    }
+    if (options.redraw) {
+        session.Redraw();
+        exposed = session.View().ClientRect();
     }
     if (options.repeat > 0) {
         std::vector<double> times;

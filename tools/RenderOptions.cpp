@@ -15,7 +15,10 @@ const char* const kRenderUsage =
     "  --zoom K          K wheel steps after the first frame: K > 0 zooms out, K < 0 zooms in\n"
     "  --fit             a Fit image after the steps\n"
     "  --scroll X,Y      after the last frame, scroll the view to X,Y and repaint what the\n"
-    "                    scroll exposes, through the region render\n"
+    "                    scroll exposes, through the region render; may be given several\n"
+    "                    times, each scroll starting where the last one left the view\n"
+    "  --redraw          after the scrolls, repaint the whole client area through the region\n"
+    "                    render\n"
     "  --repeat N        render the last frame N more times; print the median and the fastest\n"
     "                    render time in ms\n"
     "OUTPUT              .png or .bmp: the view's visible client area\n";
@@ -91,6 +94,10 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
             options.fit = true;
             continue;
         }
+        if (argument == "--redraw") {
+            options.redraw = true;
+            continue;
+        }
         if (argument.rfind("--", 0) != 0) {
             positional.push_back(argument);
             continue;
@@ -109,8 +116,9 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--zoom") {
             valid = ParseInt(value, -kMaxZoomSteps, kMaxZoomSteps, options.zoomSteps);
         } else if (argument == "--scroll") {
-            valid = ParsePair(value, ',', 0, INT32_MAX / 2, options.scrollX, options.scrollY);
-            options.scroll = true;
+            int x = 0, y = 0;
+            valid = ParsePair(value, ',', 0, INT32_MAX / 2, x, y);
+            options.scrolls.emplace_back(x, y);
         } else if (argument == "--repeat") {
             valid = ParseInt(value, 1, kMaxRepeat, options.repeat);
         } else {

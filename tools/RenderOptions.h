@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RenderOptions {
@@ -12,9 +13,9 @@ struct RenderOptions {
     int mode = 1;       // RescaleMode
     int zoomSteps = 0;  // > 0 out, < 0 in
     bool fit = false;
-    bool scroll = false;
-    int scrollX = 0;
-    int scrollY = 0;
+    // Each scroll starts where the last one left the view.
+    std::vector<std::pair<int, int>> scrolls;
+    bool redraw = false;
     int repeat = 0;
     std::string picture;
     std::string output;

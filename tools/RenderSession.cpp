@@ -65,6 +65,10 @@ CRect CRenderSession::Scroll(int x, int y) {
     return m_view.ScrollTo(x, y);
 }
 
+void CRenderSession::Redraw() {
+    m_view.RepaintThroughRegions();
+}
+
 double CRenderSession::RepeatFrame() {
     const int mode = m_worker->State().rescaleMode;
     return Milliseconds([&] {

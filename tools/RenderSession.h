@@ -28,6 +28,9 @@ class CRenderSession {
     bool RenderFrames();
     // Scrolls as the scroll bars would; returns the last strip exposed (client rectangle).
     CRect Scroll(int x, int y);
+    // Repaints the whole client area through the region render, as the view paints once it
+    // has been scrolled.
+    void Redraw();
     // One more render of the last frame, in milliseconds, repaint included.
     double RepeatFrame();
     // One more repaint of the client rectangle through the region render, in milliseconds.

@@ -3,6 +3,7 @@
 #include "resize/InstructionSet.h"
 #include "resize/Resize.h"
 #include "scalers/PixelLayout.h"
+#include "support/ViewGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +66,10 @@ int Level(unsigned value, unsigned mask) {
     return static_cast<int>(std::lround(value * largest / 255.0)) << shift;
 }
 
-// Where canvas pixel c (or row r) finds the scaled picture: the middle window of a larger
-// picture, or the centred picture; -1 on the background.
-int ScaledIndex(int canvasIndex, int scaled, int canvas, int centredOffset) {
-    const int index =
-        scaled > canvas ? canvasIndex + (scaled - canvas) / 2 : canvasIndex - centredOffset;
+// Where canvas pixel c (or row r, from the bottom) finds the scaled picture: the window at the
+// view's scroll position of a larger picture, or the centred picture; -1 on the background.
+int ScaledIndex(int canvasIndex, int windowStart, int scaled, int canvas, int centredOffset) {
+    const int index = scaled > canvas ? canvasIndex + windowStart : canvasIndex - centredOffset;
     return index >= 0 && index < scaled ? index : -1;
 }
 
@@ -117,9 +117,17 @@ std::vector<BYTE> Expected(FIBITMAP* picture, const KernelEntry& kernel, const G
     const int below = (g.canvasHeight - g.scaledHeight) / 2;
     const int inBytes = wholeDepth / 8, outBytes = canvasDepth / 8;
     for (int r = 0; r < g.canvasHeight; ++r) {
-        const int sy = ScaledIndex(r, g.scaledHeight, g.canvasHeight, below);
+        const int sy =
+            ScaledIndex(r,
+                        static_cast<int>(FrameBottomOf(static_cast<std::uint32_t>(g.scaledHeight),
+                                                       static_cast<std::uint32_t>(g.canvasHeight))),
+                        g.scaledHeight, g.canvasHeight, below);
         for (int c = 0; c < g.canvasWidth && sy >= 0; ++c) {
-            const int sx = ScaledIndex(c, g.scaledWidth, g.canvasWidth, left);
+            const int sx = ScaledIndex(
+                c,
+                static_cast<int>(FrameScrollOf(static_cast<std::uint32_t>(g.scaledWidth),
+                                               static_cast<std::uint32_t>(g.canvasWidth))),
+                g.scaledWidth, g.canvasWidth, left);
             if (sx < 0) {
                 continue;
             }

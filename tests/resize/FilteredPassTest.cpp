@@ -192,8 +192,9 @@ TEST_P(FilteredPlacement, PutsTheWholePictureWhereTheStridesSay) {
 INSTANTIATE_TEST_SUITE_P(Placements, FilteredPlacement, testing::ValuesIn(kPlacements),
                          [](const auto& info) { return info.param.name; });
 
-// Scaled 300 pixels in a canvas of 201: the canvas shows pixels 49 to 249 in both directions.
-TEST(FilteredPlacement, ALargerScaledPictureShowsItsMiddleWindow) {
+// Scaled 300 pixels in a canvas of 201: the view scrolls to 49 in both directions, so the
+// canvas shows columns 49 to 249 and rows 49 to 249 from the top, 50 to 250 from the bottom.
+TEST(FilteredPlacement, ALargerScaledPictureShowsTheWindowAtTheScrollPosition) {
     std::vector<std::vector<BYTE>> rows(300, std::vector<BYTE>(300));
     for (unsigned y = 0; y < 300; ++y) {
         for (unsigned x = 0; x < 300; ++x) {
@@ -208,20 +209,26 @@ TEST(FilteredPlacement, ALargerScaledPictureShowsItsMiddleWindow) {
     EXPECT_TRUE(canvas.GuardsIntact());
     for (unsigned y = 0; y < 201; ++y) {
         for (unsigned x = 0; x < 201; ++x) {
-            ASSERT_EQ(canvas.data()[y * stride + x], rows[y + 49][x + 49]) << x << ", " << y;
+            ASSERT_EQ(canvas.data()[y * stride + x], rows[y + 50][x + 49]) << x << ", " << y;
         }
     }
 }
 
-// A billion-fold zoom cannot be made whole; its window needs only the few source pixels under
-// the middle, where bilinear weights of about a half meet between 0 and 200.
+// A billion-fold zoom cannot be made whole; a region in its middle needs only the few source
+// pixels under it, where bilinear weights of about a half meet between 0 and 200.
 TEST(FilteredPlacement, AnAbsurdZoomComputesOnlyTheWindow) {
     const PictureHandle picture = MakeGreyPicture({{0, 200}, {0, 200}});
     const std::uint32_t stride = RowStride(16, 8);
     GuardedTarget canvas(stride * 8, kFill);
-    ASSERT_EQ(ScaleFiltered(picture.get(), 1000000000, 1000000000, KERNEL_BILINEAR, 8, 16, 8,
-                            canvas.data()),
-              1);
+    auto palette = GreyRamp();
+    ScaleRequest middle =
+        FrameRequest(picture.get(), 1000000000, 1000000000, 16, 8, canvas.data(), palette.data());
+    middle.region = 1;
+    middle.regionWidth = 16;
+    middle.regionHeight = 8;
+    middle.regionLeft = 500000000 - 8;
+    middle.regionTop = 500000000 - 4;
+    ASSERT_EQ(ScaleFiltered(middle, KERNEL_BILINEAR, 8), 1);
     EXPECT_TRUE(canvas.GuardsIntact());
     for (unsigned y = 0; y < 8; ++y) {
         for (unsigned x = 0; x < 16; ++x) {

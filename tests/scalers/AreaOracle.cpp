@@ -79,8 +79,10 @@ struct Layout {
     std::vector<std::uint32_t> columnMap;
     std::uint32_t rows = 0;
     std::uint32_t columns = 0;
-    std::uint32_t offsetY = 0;  // the window's first row and column, in sixteenths
-    std::uint32_t offsetX = 0;
+    // The scaled-picture row (from the bottom) and column of the window's first pixel: window
+    // pixel (i, j) is the whole scaled picture's pixel (firstRow + i, firstColumn + j).
+    std::uint32_t firstRow = 0;
+    std::uint32_t firstColumn = 0;
 };
 
 Layout LayOut(const Picture& p, int region, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
@@ -135,13 +137,18 @@ Layout LayOut(const Picture& p, int region, std::uint32_t scaledWidth, std::uint
     if (l.rows == 0 || l.columns == 0) {
         return l;
     }
+    // A frame shows the window at the view's scroll position: the middle of a scroll range
+    // that ends at 32767 pixels, its top row counted from the top.
+    const auto scrolled = [](std::uint32_t scaled, std::uint32_t canvas) {
+        const std::uint32_t range = std::min<std::uint32_t>(scaled, 32767);
+        return range > canvas ? (range - canvas) / 2 : 0;
+    };
     if (scaledHeight > canvasHeight) {
-        const std::uint32_t k =
-            region ? scaledHeight - regionTop - regionHeight : (scaledHeight - canvasHeight) / 2;
-        l.offsetY = l.rowMap[k];
+        l.firstRow = region ? scaledHeight - regionTop - regionHeight
+                            : scaledHeight - canvasHeight - scrolled(scaledHeight, canvasHeight);
     }
     if (scaledWidth > canvasWidth) {
-        l.offsetX = l.columnMap[region ? regionLeft : (scaledWidth - canvasWidth) / 2];
+        l.firstColumn = region ? regionLeft : scrolled(scaledWidth, canvasWidth);
     }
     l.draw = true;
     return l;
@@ -164,14 +171,14 @@ int OracleAreaShrink(int region, FIBITMAP* source, std::uint32_t scaledWidth,
     const auto sy = static_cast<std::uint32_t>(l.verticalStep);
     for (std::uint32_t i = 0; i < l.rows; ++i) {
         BYTE* rowStart = l.start + static_cast<std::size_t>(i) * l.targetStride;
-        const std::uint32_t y0 = std::min(l.rowMap[i] + l.offsetY, (p.height - 1) * 16);
+        const std::uint32_t y0 = l.rowMap[l.firstRow + i];
         const std::uint32_t y1 = y0 + sy;
         const std::uint32_t r0 = y0 >> 4;
         const std::uint32_t r1 = y1 >> 4;
         const std::uint64_t fy0 = y0 & 15;
         const std::uint64_t fy1 = y1 & 15;
         for (std::uint32_t j = 0; j < l.columns; ++j) {
-            const std::uint32_t x0 = std::min(l.columnMap[j] + l.offsetX, (p.width - 1) * 16);
+            const std::uint32_t x0 = l.columnMap[l.firstColumn + j];
             const std::uint32_t x1 = x0 + sx;
             const std::uint32_t c0 = x0 >> 4;
             const std::uint32_t c1 = x1 >> 4;
@@ -221,11 +228,11 @@ int OracleAreaEnlarge(int region, FIBITMAP* source, std::uint32_t scaledWidth,
     }
     for (std::uint32_t i = 0; i < l.rows; ++i) {
         BYTE* rowStart = l.start + static_cast<std::size_t>(i) * l.targetStride;
-        const std::uint32_t y = l.rowMap[i] + l.offsetY;
+        const std::uint32_t y = l.rowMap[l.firstRow + i];
         const std::uint32_t r0 = std::min(y >> 4, p.height - 1);
         const unsigned fy = y & 15;
         for (std::uint32_t j = 0; j < l.columns; ++j) {
-            const std::uint32_t x = l.columnMap[j] + l.offsetX;
+            const std::uint32_t x = l.columnMap[l.firstColumn + j];
             const std::uint32_t c0 = std::min(x >> 4, p.width - 1);
             const unsigned fx = x & 15;
             if (!p.Drawn()) {
@@ -274,9 +281,9 @@ int OracleAreaMap(int region, FIBITMAP* source, std::uint32_t scaledWidth,
     };
     for (std::uint32_t i = 0; i < l.rows; ++i) {
         BYTE* rowStart = l.start + static_cast<std::size_t>(i) * l.targetStride;
-        const std::uint32_t y = std::min(l.rowMap[i] + l.offsetY, (p.height - 1) * 16);
+        const std::uint32_t y = l.rowMap[l.firstRow + i];
         for (std::uint32_t j = 0; j < l.columns; ++j) {
-            const std::uint32_t x = std::min(l.columnMap[j] + l.offsetX, (p.width - 1) * 16);
+            const std::uint32_t x = l.columnMap[l.firstColumn + j];
             for (unsigned ch = 0; ch < p.Channels(); ++ch) {
                 std::uint64_t s = 0;
                 for (std::uint32_t r = y / 16; r <= (y + sy - 1) / 16; ++r) {

@@ -1,6 +1,7 @@
 // Properties that every region-capable scaler keeps; each scaler's test file instantiates them.
 #include "scalers/AreaKernels.h"
 #include "scalers/PixelLayout.h"
+#include "support/ViewGeometry.h"
 #include "tests/scalers/AreaHarness.h"
 
 #include <algorithm>
@@ -165,7 +166,8 @@ TEST_P(AreaScalerTest, ScaledToTheSourceSizeCopiesExactly) {
         const unsigned depth = CanvasDepth(kind.bpp);
         for (int n = 0; n < 20; ++n) {
             AreaGeometry g = FullRender(width, height, 1 + random() % width, 1 + random() % height);
-            unsigned left = (width - g.canvasWidth) / 2, bottom = (height - g.canvasHeight) / 2;
+            unsigned left = FrameScrollOf(width, g.canvasWidth);
+            unsigned bottom = FrameBottomOf(height, g.canvasHeight);
             if (n % 2) {
                 g.region = 1;
                 g.regionWidth = 1 + random() % width;
@@ -212,11 +214,10 @@ TEST_P(AreaScalerTest, RegionOfTheFullWindowEqualsTheFullRender) {
         region.regionWidth = full.canvasWidth;
         region.regionHeight = full.canvasHeight;
         if (full.scaledWidth > full.canvasWidth) {
-            region.regionLeft = (full.scaledWidth - full.canvasWidth) / 2;
+            region.regionLeft = FrameScrollOf(full.scaledWidth, full.canvasWidth);
         }
         if (full.scaledHeight > full.canvasHeight) {
-            const std::uint32_t below = (full.scaledHeight - full.canvasHeight) / 2;
-            region.regionTop = full.scaledHeight - below - full.canvasHeight;
+            region.regionTop = FrameScrollOf(full.scaledHeight, full.canvasHeight);
         }
         const PictureHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
         auto palette = ScrambledPalette(random());
@@ -227,57 +228,81 @@ TEST_P(AreaScalerTest, RegionOfTheFullWindowEqualsTheFullRender) {
     }
 }
 
-// Where every window starts on a whole source pixel (whole-numbered steps, and windows whose
-// base row has no fraction to drop), a region anywhere inside the full render's window is
-// the same crop of it.
-TEST_P(AreaScalerTest, RegionInsideTheWindowIsItsCrop) {
+// Every window is a crop of the whole scaled picture: a region anywhere inside it, and a
+// frame's canvas, hold the same pixels as one render of the whole picture at the same place,
+// at whole and fractional zooms alike. So the strips that a scroll exposes join the frame.
+TEST_P(AreaScalerTest, EveryWindowIsTheCropOfTheWholeScaledPicture) {
     const AreaScaler& scaler = GetParam();
     std::mt19937 random(kSeed + 2);
-    for (const float divisor : DivisorsOf(scaler, {0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 3.0f, 4.0f})) {
-        // Steps of a whole number of sixteenths; a window is aligned when its first row's
-        // position is a multiple of 16.
-        const auto ratio = static_cast<unsigned>(divisor >= 1 ? divisor : 1 / divisor);
-        const unsigned rowsPerSourceRow = divisor >= 1 ? 1 : ratio;
-        for (int n = 0; n < 12; ++n) {
-            // Small canvases keep every window clear of the map's last entries, which the
-            // limit to the picture's last pixel holds back.
-            const unsigned scaledWidth = 60 + random() % 40, scaledHeight = 60 + random() % 40;
-            const unsigned width = divisor >= 1 ? scaledWidth * ratio : scaledWidth / ratio + 1;
-            const unsigned height = divisor >= 1 ? scaledHeight * ratio : scaledHeight / ratio + 1;
-            AreaGeometry full = FullRender(ScaledSize(width, divisor), ScaledSize(height, divisor),
-                                           10 + random() % 15, 10 + random() % 15);
-            const unsigned fullLeft = (full.scaledWidth - full.canvasWidth) / 2;
-            while ((full.scaledHeight - full.canvasHeight) / 2 % rowsPerSourceRow != 0) {
-                ++full.canvasHeight;
+    const std::vector<float> divisors =
+        DivisorsOf(scaler, {1 / 13.0f, 0.125f, 1 / 2.59374f, 0.5f, 0.62f, 1.0f, 1.1f, 1.7f, 2.0f,
+                            2.593742f, 4.0f, 7.3f});
+    for (const float divisor : divisors) {
+        for (int n = 0; n < 16; ++n) {
+            const unsigned width = 3 + random() % 40, height = 3 + random() % 40;
+            const std::uint32_t scaledWidth = ScaledSize(width, divisor);
+            const std::uint32_t scaledHeight = ScaledSize(height, divisor);
+            if (scaledWidth < 2 || scaledHeight < 2) {
+                continue;
             }
-            const unsigned bottom = (full.scaledHeight - full.canvasHeight) / 2;
-            AreaGeometry region = full;
+            const AreaGeometry whole =
+                FullRender(scaledWidth, scaledHeight, scaledWidth, scaledHeight);
+            // A canvas smaller than the picture in one direction or both, odd and even
+            // differences alike.
+            const std::uint32_t canvasWidth =
+                n % 3 == 0 ? scaledWidth : 1 + random() % (scaledWidth - 1);
+            const std::uint32_t canvasHeight =
+                n % 3 == 1 ? scaledHeight : 1 + random() % (scaledHeight - 1);
+            const AreaGeometry frame =
+                FullRender(scaledWidth, scaledHeight, canvasWidth, canvasHeight);
+            AreaGeometry region = frame;
             region.region = 1;
-            region.regionWidth = 1 + random() % full.canvasWidth;
-            region.regionLeft = fullLeft + random() % (full.canvasWidth - region.regionWidth + 1);
-            region.regionHeight = 1 + random() % full.canvasHeight;
-            unsigned regionBottom =
-                bottom + random() % (full.canvasHeight - region.regionHeight + 1);
-            regionBottom -= (regionBottom - bottom) % rowsPerSourceRow;
-            region.regionTop = full.scaledHeight - regionBottom - region.regionHeight;
+            region.regionWidth =
+                canvasWidth < scaledWidth ? 1 + random() % scaledWidth : canvasWidth;
+            region.regionHeight =
+                canvasHeight < scaledHeight ? 1 + random() % scaledHeight : canvasHeight;
+            region.regionLeft =
+                canvasWidth < scaledWidth ? random() % (scaledWidth - region.regionWidth + 1) : 0;
+            region.regionTop = canvasHeight < scaledHeight
+                                   ? random() % (scaledHeight - region.regionHeight + 1)
+                                   : 0;
 
             const unsigned bpp = std::array{1u, 8u, 24u, 32u}[random() % 4];
             const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
             auto palette = ScrambledPalette(random());
-            SCOPED_TRACE(testing::Message() << bpp << " bits, divisor " << divisor << ", "
-                                            << full.Describe() << "; " << region.Describe());
-            const Rendering whole =
-                Render(scaler.production, picture.get(), full, palette.data(), kFill);
-            const Rendering part =
-                Render(scaler.production, picture.get(), region, palette.data(), kFill);
-            ASSERT_TRUE(part.target.GuardsIntact());
             const unsigned depth = CanvasDepth(bpp);
-            for (unsigned i = 0; i < region.regionHeight; ++i) {
-                for (unsigned j = 0; j < region.regionWidth; ++j) {
-                    ASSERT_EQ(TargetPixel(part.target, region, depth, i, j),
-                              TargetPixel(whole.target, full, depth, regionBottom - bottom + i,
-                                          region.regionLeft - fullLeft + j))
-                        << "row " << i << ", column " << j;
+            const Rendering all =
+                Render(scaler.production, picture.get(), whole, palette.data(), kFill);
+            ASSERT_EQ(all.result, 1);
+            for (const AreaGeometry& g : {frame, region}) {
+                SCOPED_TRACE(testing::Message() << bpp << " bits, divisor " << divisor << ", "
+                                                << width << "x" << height << ", " << g.Describe());
+                const Rendering part =
+                    Render(scaler.production, picture.get(), g, palette.data(), kFill);
+                ASSERT_EQ(part.result, 1);
+                ASSERT_TRUE(part.target.GuardsIntact());
+                // Where the picture is wider or taller than the canvas, the target's pixel (i, j)
+                // is scaled pixel (bottom + i, left + j); elsewhere both hold it centred alike.
+                const bool across = scaledWidth > canvasWidth, down = scaledHeight > canvasHeight;
+                const unsigned left = !across    ? 0
+                                      : g.region ? g.regionLeft
+                                                 : FrameScrollOf(scaledWidth, canvasWidth);
+                const unsigned bottom = !down      ? 0
+                                        : g.region ? scaledHeight - g.regionTop - g.regionHeight
+                                                   : FrameBottomOf(scaledHeight, canvasHeight);
+                const unsigned rows = down ? g.TargetHeight() : scaledHeight;
+                const unsigned columns = across ? g.TargetWidth() : scaledWidth;
+                const unsigned rowLead = down ? 0 : (g.TargetHeight() - scaledHeight) / 2;
+                const std::uint32_t stride = RowStride(g.TargetWidth(), depth);
+                const std::uint32_t wholeStride = RowStride(scaledWidth, depth);
+                const std::size_t columnLead =
+                    across ? 0 : ((stride - wholeStride) / 2) / (depth / 8);
+                for (unsigned i = 0; i < rows; ++i) {
+                    for (unsigned j = 0; j < columns; ++j) {
+                        ASSERT_EQ(TargetPixel(part.target, g, depth, rowLead + i, columnLead + j),
+                                  TargetPixel(all.target, whole, depth, bottom + i, left + j))
+                            << "row " << i << ", column " << j;
+                    }
                 }
             }
         }
@@ -343,56 +368,4 @@ TEST_P(AreaScalerTest, KeepsPositionsOnThePictureAtHighMagnification) {
     EXPECT_EQ(TargetPixel(r.target, g, 24, 31, 31), CopiedPixel(source.get(), 9, 9));
     const Rendering expected = Render(scaler.oracle, source.get(), g, palette.data(), kFill);
     EXPECT_EQ(FirstDifference(r.target.Bytes(), expected.target.Bytes()), -1);
-}
-
-// After a vertical scroll the view repaints the exposed strip through a region render; the
-// strip must join the frame it continues. At magnifications 2, 8 and 16 every map entry is a
-// whole multiple of the step, so a strip anywhere inside the frame's window, whatever the
-// sixteenths of either window's first row, is exactly the same rows of the frame.
-TEST_P(AreaScalerTest, StripAfterAScrollEqualsTheFrameRows) {
-    const AreaScaler& scaler = GetParam();
-    std::mt19937 random(kSeed + 3);
-    for (const float divisor : DivisorsOf(scaler, {0.5f, 0.125f, 0.0625f})) {
-        const auto magnification = static_cast<unsigned>(1 / divisor);
-        for (int n = 0; n < 16; ++n) {
-            const unsigned width = 5 + random() % 20, height = 30 + random() % 30;
-            const unsigned bpp = std::array{1u, 8u, 24u, 32u}[n % 4];
-            // The frame's window lies in the middle, so that no entry it uses is held back by
-            // the limit to the picture's last row; odd canvas heights move it by single rows.
-            const AreaGeometry frame =
-                FullRender(width * magnification, height * magnification,
-                           1 + random() % (width * magnification),
-                           height * magnification / 2 - random() % (height * magnification / 4));
-            const unsigned frameBottom = (frame.scaledHeight - frame.canvasHeight) / 2;
-            AreaGeometry strip = frame;
-            strip.region = 1;
-            strip.regionWidth = frame.canvasWidth;
-            strip.regionLeft = (frame.scaledWidth - frame.canvasWidth) / 2;
-            strip.regionHeight = 1 + random() % std::min(30u, frame.canvasHeight);
-            const unsigned stripBottom =
-                frameBottom + random() % (frame.canvasHeight - strip.regionHeight + 1);
-            strip.regionTop = frame.scaledHeight - stripBottom - strip.regionHeight;
-
-            const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
-            auto palette = ScrambledPalette(random());
-            SCOPED_TRACE(testing::Message()
-                         << bpp << " bits, magnification " << magnification << ", "
-                         << frame.Describe() << "; " << strip.Describe());
-            const Rendering whole =
-                Render(scaler.production, picture.get(), frame, palette.data(), kFill);
-            const Rendering part =
-                Render(scaler.production, picture.get(), strip, palette.data(), kFill);
-            ASSERT_EQ(part.result, 1);
-            ASSERT_TRUE(part.target.GuardsIntact());
-            const unsigned depth = CanvasDepth(bpp);
-            for (unsigned i = 0; i < strip.regionHeight; ++i) {
-                for (unsigned j = 0; j < strip.regionWidth; ++j) {
-                    ASSERT_EQ(
-                        TargetPixel(part.target, strip, depth, i, j),
-                        TargetPixel(whole.target, frame, depth, stripBottom - frameBottom + i, j))
-                        << "row " << i << ", column " << j;
-                }
-            }
-        }
-    }
 }

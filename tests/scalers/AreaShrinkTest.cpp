@@ -140,22 +140,23 @@ TEST(AreaShrink, CentresASmallerPicture) {
 
 // 24-bit, 2 columns, 700 rows, each pixel naming its row (blue the low byte, green the high).
 // Scaled to one column every pixel is an edge pixel, so the target shows the rows it reads.
-TEST(AreaShrink, WindowOfATallerPictureStartsAtItsRowOffset) {
+TEST(AreaShrink, WindowOfATallerPictureStartsAtTheScrollPosition) {
     std::vector<std::vector<BYTE>> rows;
     for (unsigned r = 0; r < 700; ++r) {
         const BYTE low = static_cast<BYTE>(r & 0xFF), high = static_cast<BYTE>(r >> 8);
         rows.push_back({low, high, 0, low, high, 0});
     }
     const PictureHandle picture = MakePicture(2, 700, 24, rows);
-    // Scaled 300 rows high in a canvas of 201: k = 49, row map[49] = 1829 (row 114 and 5/16),
-    // kept with its sixteenths as the window's row offset.
+    // Scaled 300 rows high in a canvas of 201: the view scrolls to row 49 from the top, so the
+    // canvas's bottom row is scaled row 50 from the bottom. Row map[50] = 1867 (row 116 and
+    // 11/16), row map[250] = 9333 (row 583 and 5/16).
     const Rendering r = Shrink(picture.get(), FullRender(1, 300, 1, 201));
     ASSERT_EQ(r.result, 1);
     auto rowShown = [&](unsigned i) {
         return r.target.data()[i * 4] + 256 * r.target.data()[i * 4 + 1];
     };
-    EXPECT_EQ(rowShown(0), 114);
-    EXPECT_EQ(rowShown(200), (1829 + 7467) >> 4) << "row map[200] = 7467";
+    EXPECT_EQ(rowShown(0), 116);
+    EXPECT_EQ(rowShown(200), 583);
 }
 
 // Picture 100 x 100 with pixel (r, c) = r + c, at divisor 1.5 (scaled 67 x 67) in a 60 x 60

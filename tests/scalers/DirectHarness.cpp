@@ -8,6 +8,7 @@
 #include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
 #include "support/TestPictures.h"
+#include "support/ViewGeometry.h"
 
 std::string Describe(const DirectGeometry& geometry) {
     std::ostringstream text;
@@ -48,12 +49,8 @@ CanvasOutcome ExpectedWindow(const DirectScaler& oracle, FIBITMAP* source,
     if (untouched) {
         return expected;
     }
-    const std::uint32_t left = geometry.scaledWidth > geometry.canvasWidth
-                                   ? (geometry.scaledWidth - geometry.canvasWidth) / 2
-                                   : 0;
-    const std::uint32_t below = geometry.scaledHeight > geometry.canvasHeight
-                                    ? (geometry.scaledHeight - geometry.canvasHeight) / 2
-                                    : 0;
+    const std::uint32_t left = FrameScrollOf(geometry.scaledWidth, geometry.canvasWidth);
+    const std::uint32_t below = FrameBottomOf(geometry.scaledHeight, geometry.canvasHeight);
     const bool fitsWidth = geometry.scaledWidth <= geometry.canvasWidth;
     const std::size_t pixelBytes = depth / 8;
     for (std::uint32_t i = 0; i < geometry.canvasHeight; ++i) {
@@ -70,7 +67,11 @@ CanvasOutcome ExpectedWindow(const DirectScaler& oracle, FIBITMAP* source,
 
 const std::vector<DirectScalerEntry>& DirectScalerTable() {
     static const std::vector<DirectScalerEntry> table = {
-        {"Nearest", ScaleNearest, OracleNearest, true},
+        {"Nearest",
+         [](FIBITMAP* s, std::uint32_t sw, std::uint32_t sh, std::uint32_t cw, std::uint32_t ch,
+            BYTE* bits,
+            RGBQUAD* palette) { return ScaleNearest(s, sw, sh, cw, ch, bits, palette); },
+         OracleNearest, true},
         {"Lowpass",
          [](FIBITMAP* s, std::uint32_t sw, std::uint32_t sh, std::uint32_t cw, std::uint32_t ch,
             BYTE* bits,

@@ -1,6 +1,7 @@
 // Runs the direct scalers on guarded canvases, and works out from an oracle's whole scaled
 // picture the window that a full render must show: in a direction in which the scaled picture
-// is larger than the canvas, (scaled - canvas) / 2 columns to its left and as many rows below.
+// is larger than the canvas, the window that starts at the view's scroll position, the middle
+// of a scroll range that ends at 32767 pixels.
 #pragma once
 
 #include <FreeImage.h>

@@ -120,7 +120,13 @@ TEST(Pnm8, DeepZoomKeepsItsScale) {
     const PictureHandle picture = MakeGreyPicture({{10, 20, 30}});
     auto palette = GreyRamp();
     GuardedTarget canvas(8, kCanvasFill);
-    ASSERT_EQ(ScalePnm8(picture.get(), 1572864, 1, 8, 1, canvas.data(), palette.data()), 1);
+    ScaleRequest middle =
+        FrameRequest(picture.get(), 1572864, 1, 8, 1, canvas.data(), palette.data());
+    middle.region = 1;
+    middle.regionWidth = 8;
+    middle.regionHeight = 1;
+    middle.regionLeft = 1572864 / 2 - 4;
+    ASSERT_EQ(ScalePnm8(middle), 1);
     EXPECT_EQ(canvas.Bytes(), std::vector<BYTE>(8, 20));
     EXPECT_TRUE(canvas.GuardsIntact());
 }

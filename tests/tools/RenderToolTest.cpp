@@ -188,6 +188,47 @@ TEST_F(RenderToolTest, ScrollingRepaintsTheExposedStripsThroughTheRegionRender) 
     }
 }
 
+bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
+    if (FreeImage_GetWidth(a) != FreeImage_GetWidth(b) ||
+        FreeImage_GetHeight(a) != FreeImage_GetHeight(b)) {
+        return false;
+    }
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y) {
+        if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)),
+                        FreeImage_GetScanLine(b, static_cast<int>(y)),
+                        FreeImage_GetWidth(a) * 3) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Scrolls chain, each from where the last left the view, and the strips they expose join what
+// the screen kept: a path gives what one whole repaint at its end gives, in every kind of mode.
+TEST_F(RenderToolTest, ScrollsChainAndJoinWhatRedrawRepaints) {
+    PictureHandle picture = MakeRandomPicture(500, 400, 24, 11);
+    const std::string in = Save(picture.get(), "random.png");
+    for (const char* mode : {"arealinear", "nofilter", "nearest", "bilinear"}) {
+        SCOPED_TRACE(mode);
+        auto render = [&](std::vector<std::string> arguments) {
+            const std::vector<std::string> frame = {"--view", "300x200", "--mode",
+                                                    mode,     "--zoom",  "-10"};
+            arguments.insert(arguments.begin(), frame.begin(), frame.end());
+            arguments.push_back(in);
+            arguments.push_back(Path("out.png").string());
+            const RunResult run = Render(arguments);
+            EXPECT_EQ(run.status, 0) << run.err;
+            return Load("out.png");
+        };
+        const PictureHandle path =
+            render({"--scroll", "380,300", "--scroll", "360,330", "--scroll", "333,301"});
+        const PictureHandle redrawn = render({"--scroll", "333,301", "--redraw"});
+        EXPECT_TRUE(SamePixels(path.get(), redrawn.get()));
+        const PictureHandle frame = render({});
+        EXPECT_FALSE(SamePixels(path.get(), frame.get()));
+    }
+}
+
 TEST_F(RenderToolTest, RepeatPrintsTheMedianAndTheFastestTime) {
     PictureHandle picture = MakeRandomPicture(60, 40, 8, 2);
     const std::string in = Save(picture.get(), "random.bmp", FIF_BMP);
