@@ -3,12 +3,12 @@
 #include "app/AboutDlg.h"
 #include "app/KorvelView.h"
 #include "app/MainFrame.h"
-#include "app/resource.h"
 #include "document/KorvelDoc.h"
-#include "document/LoadPicture.h"
 #include "document/RescaleMenu.h"
+#include "loading/LoadPicture.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "res/Resources.h"
+#include "res/resource.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 #include "app/MainFrame.h"
 
 #include "app/ZoomText.h"
-#include "app/resource.h"
 #include "display/DisplayMessages.h"
 #include "document/KorvelDoc.h"
 #include "document/PictureFileTypes.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/SystemParameters.h"
+#include "res/resource.h"
 
 #include <bit>
 #include <cstdint>

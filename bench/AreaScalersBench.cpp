@@ -9,13 +9,13 @@
 // Goal 3: Areamap, Linear and No filter windows within 1.3 of their own fit; No filter within
 //         3 plain writes of the canvas.
 // FreeImage's whole-picture rescales run beside the fit for the record. One thread throughout.
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
 
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchFigures.h"
+#include "BenchFigures.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "bench/BenchFigures.h"
+#include "BenchFigures.h"
 
 #include <cstdint>
 #include <cstdio>

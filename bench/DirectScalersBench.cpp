@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/BenchFigures.h"
-#include "scalers/PixelLayout.h"
+#include "BenchFigures.h"
+#include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
 
 namespace {

@@ -6,9 +6,9 @@
 //   x_freeimage  at fit, its time over FreeImage_Rescale's to the same size (at most 1/3)
 //   x_fit        magnified, its time over its own fit time (at most 1.3)
 //   x_window     magnified, its time over FreeImage_RescaleRect's on the window
-#include "bench/BenchFigures.h"
+#include "BenchFigures.h"
+#include "pixels/PixelLayout.h"
 #include "resize/Resize.h"
-#include "scalers/PixelLayout.h"
 
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>

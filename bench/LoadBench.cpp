@@ -1,7 +1,7 @@
 // Opening a large picture through the decoder process against FreeImage_Load in this process.
 // Both loads run in every iteration, one after the other, so they meet the same caches and
 // clock; the counters give each one's mean and the overhead of the child and its copy.
-#include "document/LoadPicture.h"
+#include "loading/LoadPicture.h"
 #include "platform/thread/MessageBox.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "display/Canvas.h"
 
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 
 namespace {
 

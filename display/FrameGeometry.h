@@ -3,7 +3,7 @@
 #pragma once
 
 #include "display/DisplayMessages.h"
-#include "scalers/TargetWindow.h"
+#include "pixels/TargetWindow.h"
 
 #include <cstdint>
 

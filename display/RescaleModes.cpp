@@ -1,7 +1,7 @@
 #include "display/RescaleModes.h"
 
+#include "pixels/PixelLayout.h"
 #include "resize/Resize.h"
-#include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The scaler behind each RescaleMode value (1 to 9, the Rescale mode menu's position + 1).
 #pragma once
 
-#include "scalers/ScaleRequest.h"
+#include "pixels/ScaleRequest.h"
 
 #include <FreeImage.h>
 

@@ -1,6 +1,6 @@
 #include "display/ViewPaint.h"
 
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 
 #include <algorithm>
 

@@ -1,14 +1,13 @@
 #include "document/KorvelDoc.h"
 
-#include "app/resource.h"
 #include "display/DisplayMessages.h"
 #include "display/DisplayThread.h"
 #include "document/CheckRescaleModeItem.h"
-#include "document/FreeImageMessages.h"
-#include "document/LoadPicture.h"
 #include "document/PictureFileTypes.h"
 #include "document/PictureView.h"
 #include "document/RescaleMenu.h"
+#include "loading/FreeImageMessages.h"
+#include "loading/LoadPicture.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/WinApp.h"
+#include "res/resource.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "document/RescaleMenu.h"
 
-#include "app/resource.h"
 #include "platform/ui/FrameWnd.h"
+#include "res/resource.h"
 
 const UINT kRescaleModeCommands[kRescaleModeCount] = {
     ID_RESCALE_AREA_LINEAR, ID_RESCALE_AREAMAP,  ID_RESCALE_NEAREST,

@@ -1,7 +1,7 @@
 #include "res/Resources.h"
 
-#include "app/resource.h"
 #include "res/DesktopEntry.h"
+#include "res/resource.h"
 
 #include "res/Icon128.xpm"
 #include "res/Icon129.xpm"

@@ -1,6 +1,6 @@
 #include "resize/CanvasTarget.h"
 
-#include "scalers/TargetWindow.h"
+#include "pixels/TargetWindow.h"
 
 #include <bit>
 

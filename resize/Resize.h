@@ -8,7 +8,7 @@
 // of the window is the one that scaling the whole picture would give at that position.
 #pragma once
 
-#include "scalers/ScaleRequest.h"
+#include "pixels/ScaleRequest.h"
 
 #include <FreeImage.h>
 

@@ -2,7 +2,7 @@
 // the part that it covers, in 1/256 of a source pixel.
 #pragma once
 
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 
 #include <cstdint>
 

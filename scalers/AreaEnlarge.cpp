@@ -1,7 +1,7 @@
 // Area-linear enlarge: each destination pixel interpolates bilinearly between the four source
 // pixels around its position, or takes the pixel at its position when not interpolating.
+#include "pixels/PixelLayout.h"
 #include "scalers/AreaFilter.h"
-#include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
 
 namespace {

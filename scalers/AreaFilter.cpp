@@ -1,10 +1,10 @@
 #include "scalers/AreaFilter.h"
 
+#include "pixels/PixelLayout.h"
 #include "scalers/AreaKernels.h"
 #include "scalers/AreaPixel.h"
 #include "scalers/ExactDivider.h"
 #include "scalers/PixelGather.h"
-#include "scalers/PixelLayout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "scalers/AreaGrid.h"
 
-#include "scalers/PixelLayout.h"
-#include "scalers/TargetWindow.h"
+#include "pixels/PixelLayout.h"
+#include "pixels/TargetWindow.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 // zoomed to 100000 pixels costs no more than one canvas.
 #pragma once
 
-#include "scalers/ScaleRequest.h"
+#include "pixels/ScaleRequest.h"
 
 #include <FreeImage.h>
 

@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
+#include "pixels/PixelLayout.h"
+#include "pixels/TargetWindow.h"
 #include "scalers/GreyLevels.h"
 #include "scalers/NearestMap.h"
-#include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
-#include "scalers/TargetWindow.h"
 
 namespace {
 

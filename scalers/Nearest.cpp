@@ -5,12 +5,12 @@
 #include <cstring>
 #include <new>
 
+#include "pixels/PixelLayout.h"
+#include "pixels/TargetWindow.h"
 #include "scalers/GreyLevels.h"
 #include "scalers/NearestMap.h"
 #include "scalers/PixelGather.h"
-#include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
-#include "scalers/TargetWindow.h"
 
 int ScaleNearest(const ScaleRequest& request) {
     FIBITMAP* source = request.source;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "scalers/TargetWindow.h"
+#include "pixels/TargetWindow.h"
 
 namespace {
 

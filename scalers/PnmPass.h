@@ -7,7 +7,7 @@
 // pixels remain and rounding the one it completes after them.
 #pragma once
 
-#include "scalers/ScaleRequest.h"
+#include "pixels/ScaleRequest.h"
 
 #include <FreeImage.h>
 

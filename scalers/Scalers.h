@@ -5,7 +5,7 @@
 // the target holds its pixels and 0 when it failed.
 #pragma once
 
-#include "scalers/ScaleRequest.h"
+#include "pixels/ScaleRequest.h"
 
 #include <FreeImage.h>
 

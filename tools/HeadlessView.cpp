@@ -1,7 +1,7 @@
 #include "tools/HeadlessView.h"
 
 #include "display/ViewPaint.h"
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 #include "tools/HeadlessPaintDC.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // korvel-render: shows, without a screen, what the viewer would show.
-#include "document/FreeImageMessages.h"
-#include "document/LoadPicture.h"
+#include "loading/FreeImageMessages.h"
+#include "loading/LoadPicture.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/thread/Messages.h"
 #include "tools/RenderOptions.h"

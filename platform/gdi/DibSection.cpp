@@ -1,8 +1,8 @@
 #include "platform/gdi/DibSection.h"
 
+#include "pixels/PixelLayout.h"
 #include "platform/gdi/GdiHandles.h"
 #include "platform/gdi/GdiObjectTable.h"
-#include "scalers/PixelLayout.h"
 
 #include <algorithm>
 #include <array>

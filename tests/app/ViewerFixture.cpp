@@ -1,10 +1,10 @@
 #include "ViewerFixture.h"
 
-#include "app/resource.h"
 #include "display/DisplayThread.h"
 #include "document/RescaleMenu.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
+#include "res/resource.h"
 #include "support/TestPictures.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "ViewerFixture.h"
 
-#include "app/resource.h"
 #include "platform/ui/Menu.h"
+#include "res/resource.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ViewerFixture.h"
 
-#include "app/resource.h"
+#include "res/resource.h"
 #include "support/TestPictures.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "display/FrameGeometry.h"
 #include "display/RescaleModes.h"
 #include "display/Zoom.h"
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
 #include "support/TestPictures.h"
 #include "tools/RenderSession.h"

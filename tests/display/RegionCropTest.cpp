@@ -2,8 +2,8 @@
 // and fractional zooms, so the region render can draw the strips that scrolling exposes in the
 // view's own mode.
 #include "display/RescaleModes.h"
+#include "pixels/PixelLayout.h"
 #include "platform/thread/MessageBox.h"
-#include "scalers/PixelLayout.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>

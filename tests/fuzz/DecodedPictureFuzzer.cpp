@@ -2,7 +2,7 @@
 //
 // An input whose first byte is odd is laid over a well-formed answer, so that mutations of the
 // header meet real messages, palette and pixels; any other input is the whole answer.
-#include "document/DecodedPicture.h"
+#include "loading/DecodedPicture.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #include "FilteredOracle.h"
 #include "ResizePictures.h"
+#include "pixels/PixelLayout.h"
 #include "resize/InstructionSet.h"
 #include "resize/Resize.h"
-#include "scalers/PixelLayout.h"
 #include "support/ViewGeometry.h"
 
 #include <gtest/gtest.h>

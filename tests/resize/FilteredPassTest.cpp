@@ -1,7 +1,7 @@
 #include "ResizePictures.h"
+#include "pixels/PixelLayout.h"
 #include "resize/Resize.h"
 #include "resize/SampleValue.h"
-#include "scalers/PixelLayout.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "AllocationFailure.h"
 #include "ResizePictures.h"
+#include "pixels/PixelLayout.h"
 #include "platform/thread/MessageBox.h"
 #include "resize/Resize.h"
-#include "scalers/PixelLayout.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/scalers/AreaHarness.h"
 
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
 #include "tests/scalers/AreaOracle.h"
 

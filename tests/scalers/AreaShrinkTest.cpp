@@ -1,4 +1,4 @@
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
 #include "tests/scalers/AreaHarness.h"
 

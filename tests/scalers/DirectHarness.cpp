@@ -4,8 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "pixels/PixelLayout.h"
 #include "scalers/DirectOracle.h"
-#include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
 #include "support/TestPictures.h"
 #include "support/ViewGeometry.h"

@@ -9,9 +9,9 @@
 #include <random>
 #include <tuple>
 
+#include "pixels/PixelLayout.h"
 #include "scalers/AreaKernels.h"
 #include "scalers/DirectHarness.h"
-#include "scalers/PixelLayout.h"
 #include "support/TestPictures.h"
 #include "tests/scalers/AreaHarness.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "pixels/PixelLayout.h"
 #include "scalers/DirectHarness.h"
-#include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
 #include "support/TestPictures.h"
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "pixels/PixelLayout.h"
 #include "scalers/DirectHarness.h"
 #include "scalers/DirectOracle.h"
-#include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
 #include "support/TestPictures.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "pixels/PixelLayout.h"
 #include "scalers/DirectHarness.h"
-#include "scalers/PixelLayout.h"
 #include "scalers/Scalers.h"
 #include "support/TestPictures.h"
 

@@ -12,8 +12,8 @@
 // seals the file against change before it looks at it, and maps the pixels instead of copying.
 #pragma once
 
-#include "document/LoadPicture.h"
-#include "document/PictureBudget.h"
+#include "loading/LoadPicture.h"
+#include "loading/PictureBudget.h"
 
 #include <FreeImage.h>
 

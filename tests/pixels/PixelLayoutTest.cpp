@@ -1,4 +1,4 @@
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/DecodeRequest.h"
+#include "loading/DecodeRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // The loader starts it ahead of time; it waits for its request on kRequestDescriptor, then
 // limits itself before it touches the file: whatever a hostile file makes FreeImage do, it does
 // within this process's address space and processor time.
-#include "document/DecodeRequest.h"
-#include "document/DecodedPicture.h"
-#include "document/decoder/AnswerArena.h"
+#include "loading/DecodeRequest.h"
+#include "loading/DecodedPicture.h"
+#include "loading/decoder/AnswerArena.h"
 
 #include <FreeImage.h>
 

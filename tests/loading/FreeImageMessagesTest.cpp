@@ -1,4 +1,4 @@
-#include "document/FreeImageMessages.h"
+#include "loading/FreeImageMessages.h"
 #include "platform/thread/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // them, have by then been shown through AfxMessageBox on the calling thread.
 #pragma once
 
-#include "document/PictureBudget.h"
+#include "loading/PictureBudget.h"
 
 #include <FreeImage.h>
 

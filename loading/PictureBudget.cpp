@@ -1,4 +1,4 @@
-#include "document/PictureBudget.h"
+#include "loading/PictureBudget.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "LoaderFixture.h"
 
-#include "document/FreeImageMessages.h"
-#include "document/LoadPicture.h"
+#include "loading/FreeImageMessages.h"
+#include "loading/LoadPicture.h"
 
 #include <gmock/gmock.h>
 

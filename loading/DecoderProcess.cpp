@@ -1,6 +1,6 @@
-#include "document/DecoderProcess.h"
+#include "loading/DecoderProcess.h"
 
-#include "document/DecodeRequest.h"
+#include "loading/DecodeRequest.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
-#include "scalers/TargetWindow.h"
+#include "pixels/TargetWindow.h"
 
-#include "scalers/PixelLayout.h"
+#include "pixels/PixelLayout.h"
 
 namespace {
 

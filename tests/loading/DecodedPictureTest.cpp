@@ -1,4 +1,4 @@
-#include "document/DecodedPicture.h"
+#include "loading/DecodedPicture.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>

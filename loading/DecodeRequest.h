@@ -1,7 +1,7 @@
 // What the loader asks of the decoder process, sent once the decoder has started.
 #pragma once
 
-#include "document/PictureBudget.h"
+#include "loading/PictureBudget.h"
 
 #include <cstdint>
 #include <optional>

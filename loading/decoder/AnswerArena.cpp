@@ -1,4 +1,4 @@
-#include "document/decoder/AnswerArena.h"
+#include "loading/decoder/AnswerArena.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "document/PixelMappings.h"
+#include "loading/PixelMappings.h"
 
-#include "document/LoadPicture.h"
+#include "loading/LoadPicture.h"
 
 #include <sys/mman.h>
 

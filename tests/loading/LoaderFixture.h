@@ -2,7 +2,7 @@
 // boxes, a scratch folder, and the settings put back after each test.
 #pragma once
 
-#include "document/LoadPicture.h"
+#include "loading/LoadPicture.h"
 #include "platform/thread/MessageBox.h"
 #include "support/TestPictures.h"
 

@@ -1,9 +1,9 @@
-#include "document/LoadPicture.h"
+#include "loading/LoadPicture.h"
 
-#include "document/DecodeRequest.h"
-#include "document/DecodedPicture.h"
-#include "document/DecoderProcess.h"
-#include "document/FreeImageMessages.h"
+#include "loading/DecodeRequest.h"
+#include "loading/DecodedPicture.h"
+#include "loading/DecoderProcess.h"
+#include "loading/FreeImageMessages.h"
 #include "platform/thread/MessageBox.h"
 
 #include <signal.h>

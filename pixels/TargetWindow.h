@@ -15,7 +15,7 @@
 // render of the whole picture.
 #pragma once
 
-#include "scalers/ScaleRequest.h"
+#include "pixels/ScaleRequest.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "document/DecodedPicture.h"
+#include "loading/DecodedPicture.h"
 
-#include "document/PixelMappings.h"
+#include "loading/PixelMappings.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
