@@ -18,19 +18,12 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/WinApp.h"
 
-#include <atomic>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kReady = "Ready";
-
-// Whether FreeImage said anything while a save ran, so that a failed save is reported once.
-std::atomic<bool> freeImageSpoke{false};
-
-void ShowAndNoteFreeImageMessage(FREE_IMAGE_FORMAT format, const char* message) {
-    freeImageSpoke = true;
-    ShowFreeImageMessage(format, message);
-}
 
 CPictureView* PictureViewOf(CFrameWnd* frame) {
     return frame ? dynamic_cast<CPictureView*>(frame->GetActiveView()) : nullptr;
@@ -128,11 +121,20 @@ void CKorvelDoc::ClosePicture() {
 }
 
 BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
-    freeImageSpoke = false;
-    FreeImage_SetOutputMessage(ShowAndNoteFreeImageMessage);
-    const BOOL saved = FreeImage_Save(FIF_BMP, m_pPicture, path.c_str(), 0);
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
-    if (!saved && !freeImageSpoke) {
+    std::vector<std::string> messages;
+    BOOL saved = FALSE;
+    {
+        // The save's own messages wait until the file is written or given up: a modal box
+        // would otherwise run the event loop with the file half written.
+        FreeImageMessageCapture capture;
+        saved = FreeImage_Save(FIF_BMP, m_pPicture, path.c_str(), 0);
+        messages = capture.Messages();
+    }
+    for (const std::string& message : messages) {
+        AfxMessageBox(message, MB_OK);
+    }
+    if (!saved && messages.empty()) {
         AfxMessageBox("The file can not be saved", MB_OK);
     }
     return saved;
