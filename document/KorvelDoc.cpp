@@ -9,6 +9,7 @@
 #include "document/PictureFileTypes.h"
 #include "document/PictureView.h"
 #include "document/RescaleMenu.h"
+#include "document/SafeWrite.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
@@ -18,12 +19,37 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/WinApp.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kReady = "Ready";
+
+unsigned DLL_CALLCONV ReadFromStream(void* buffer, unsigned size, unsigned count,
+                                     fi_handle stream) {
+    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(stream)));
+}
+
+unsigned DLL_CALLCONV WriteToStream(void* buffer, unsigned size, unsigned count, fi_handle stream) {
+    return static_cast<unsigned>(std::fwrite(buffer, size, count, static_cast<std::FILE*>(stream)));
+}
+
+int DLL_CALLCONV SeekInStream(fi_handle stream, long offset, int origin) {
+    return std::fseek(static_cast<std::FILE*>(stream), offset, origin);
+}
+
+long DLL_CALLCONV TellInStream(fi_handle stream) {
+    return std::ftell(static_cast<std::FILE*>(stream));
+}
+
+// FreeImage_Save would open the file itself and ignore what closing it reports; writing
+// through the safe write's stream leaves every check to it.
+bool WriteBmp(FIBITMAP* picture, std::FILE* stream) {
+    FreeImageIO io{ReadFromStream, WriteToStream, SeekInStream, TellInStream};
+    return FreeImage_SaveToHandle(FIF_BMP, picture, &io, stream, 0) == TRUE;
+}
 
 CPictureView* PictureViewOf(CFrameWnd* frame) {
     return frame ? dynamic_cast<CPictureView*>(frame->GetActiveView()) : nullptr;
@@ -123,21 +149,22 @@ void CKorvelDoc::ClosePicture() {
 BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
     std::vector<std::string> messages;
-    BOOL saved = FALSE;
+    int error = 0;
     {
-        // The save's own messages wait until the file is written or given up: a modal box
-        // would otherwise run the event loop with the file half written.
+        // The save's own messages wait until the file is in place or gone: a modal box would
+        // otherwise run the event loop with the new file half written.
         FreeImageMessageCapture capture;
-        saved = FreeImage_Save(FIF_BMP, m_pPicture, path.c_str(), 0);
+        error =
+            SafeWriteFile(path, [this](std::FILE* stream) { return WriteBmp(m_pPicture, stream); });
         messages = capture.Messages();
     }
     for (const std::string& message : messages) {
         AfxMessageBox(message, MB_OK);
     }
-    if (!saved && messages.empty()) {
+    if (error != 0 && messages.empty()) {
         AfxMessageBox("The file can not be saved", MB_OK);
     }
-    return saved;
+    return error == 0;
 }
 
 void CKorvelDoc::ShowPathInsteadOfReady() {
