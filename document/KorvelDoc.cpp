@@ -8,6 +8,7 @@
 #include "document/RescaleMenu.h"
 #include "loading/FreeImageMessages.h"
 #include "loading/LoadPicture.h"
+#include "loading/SafeWrite.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
@@ -18,18 +19,36 @@
 #include "platform/ui/WinApp.h"
 #include "res/resource.h"
 
-#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kReady = "Ready";
 
-// Whether FreeImage said anything while a save ran, so that a failed save is reported once.
-std::atomic<bool> freeImageSpoke{false};
+unsigned DLL_CALLCONV ReadFromStream(void* buffer, unsigned size, unsigned count,
+                                     fi_handle stream) {
+    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(stream)));
+}
 
-void ShowAndNoteFreeImageMessage(FREE_IMAGE_FORMAT format, const char* message) {
-    freeImageSpoke = true;
-    ShowFreeImageMessage(format, message);
+unsigned DLL_CALLCONV WriteToStream(void* buffer, unsigned size, unsigned count, fi_handle stream) {
+    return static_cast<unsigned>(std::fwrite(buffer, size, count, static_cast<std::FILE*>(stream)));
+}
+
+int DLL_CALLCONV SeekInStream(fi_handle stream, long offset, int origin) {
+    return std::fseek(static_cast<std::FILE*>(stream), offset, origin);
+}
+
+long DLL_CALLCONV TellInStream(fi_handle stream) {
+    return std::ftell(static_cast<std::FILE*>(stream));
+}
+
+// FreeImage_Save would open the file itself and ignore what closing it reports; writing
+// through the safe write's stream leaves every check to it.
+bool WriteBmp(FIBITMAP* picture, std::FILE* stream) {
+    FreeImageIO io{ReadFromStream, WriteToStream, SeekInStream, TellInStream};
+    return FreeImage_SaveToHandle(FIF_BMP, picture, &io, stream, 0) == TRUE;
 }
 
 CPictureView* PictureViewOf(CFrameWnd* frame) {
@@ -128,14 +147,24 @@ void CKorvelDoc::ClosePicture() {
 }
 
 BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
-    freeImageSpoke = false;
-    FreeImage_SetOutputMessage(ShowAndNoteFreeImageMessage);
-    const BOOL saved = FreeImage_Save(FIF_BMP, m_pPicture, path.c_str(), 0);
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
-    if (!saved && !freeImageSpoke) {
+    std::vector<std::string> messages;
+    int error = 0;
+    {
+        // The save's own messages wait until the file is in place or gone: a modal box would
+        // otherwise run the event loop with the new file half written.
+        FreeImageMessageCapture capture;
+        error =
+            SafeWriteFile(path, [this](std::FILE* stream) { return WriteBmp(m_pPicture, stream); });
+        messages = capture.Messages();
+    }
+    for (const std::string& message : messages) {
+        AfxMessageBox(message, MB_OK);
+    }
+    if (error != 0 && messages.empty()) {
         AfxMessageBox("The file can not be saved", MB_OK);
     }
-    return saved;
+    return error == 0;
 }
 
 void CKorvelDoc::ShowPathInsteadOfReady() {

@@ -39,6 +39,9 @@ CScrollView::CScrollView() {
     // The view paints every pixel itself: its background in OnEraseBkgnd, the rest in OnDraw.
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // A scroll bar would scroll on its own; the view's wheel handler decides instead.
+    horizontalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
 }
 
 CScrollView::~CScrollView() {
@@ -214,14 +217,37 @@ void CScrollView::scrollContentsBy(int dx, int dy) {
     OnScrollBy(CSize(-dx, -dy), TRUE);
 }
 
+bool CScrollView::event(QEvent* event) {
+    // The corner between the bars has no widget of its own that would take the wheel.
+    if (event->type() == QEvent::Wheel) {
+        TurnWheel(static_cast<QWheelEvent*>(event), this);
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool CScrollView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel &&
+        (watched == horizontalScrollBar() || watched == verticalScrollBar())) {
+        TurnWheel(static_cast<QWheelEvent*>(event), static_cast<QWidget*>(watched));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 void CScrollView::wheelEvent(QWheelEvent* event) {
+    TurnWheel(event, viewport());
+}
+
+void CScrollView::TurnWheel(QWheelEvent* event, const QWidget* over) {
     event->accept();
     const QPoint angle = event->angleDelta();
     // A sideways turn (a tilt wheel, a touchpad) is not the wheel.
     if (angle.y() == 0 && angle.x() != 0) {
         return;
     }
-    const QPointF at = event->position() * DevicePixelRatio();
+    const QPointF at =
+        viewport()->mapFromGlobal(over->mapToGlobal(event->position())) * DevicePixelRatio();
     OnMouseWheel(KeyFlags(event->buttons(), event->modifiers()), static_cast<short>(angle.y()),
                  CPoint(static_cast<LONG>(at.x()), static_cast<LONG>(at.y())));
 }

@@ -43,7 +43,9 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     // Runs before OnDraw with the paint DC at the window's own origin; TRUE when erased.
     virtual BOOL OnEraseBkgnd(CDC* dc);
     virtual void OnLButtonDblClk(UINT flags, CPoint point);
-    // TRUE when the wheel has been handled; the base scrolls.
+    // The wheel turned over the view, its scroll bars or the corner between them; point is
+    // in the view's client coordinates, outside the client area over a bar. TRUE when the
+    // wheel has been handled; the base scrolls.
     virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     // The scroll bars have moved the view by size device pixels. With doScroll the pixels
     // move on the screen; TRUE when the view has actually been scrolled.
@@ -65,12 +67,16 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     qreal DevicePixelRatio() const;
 
   protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    // Hands the wheel to OnMouseWheel, whichever of the view's widgets it turned over.
+    void TurnWheel(QWheelEvent* event, const QWidget* over);
     void UpdateBars();
     void Paint(const QRect& exposed);
     void MeasureClient();

@@ -1,15 +1,47 @@
 #include "ViewerFixture.h"
 
+#include "display/DisplayThread.h"
+#include "platform/thread/Messages.h"
 #include "res/resource.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestPictures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeySequence>
 #include <QTest>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 
 namespace {
+
+// While set, syncing a regular file runs this instead: a test's way into the moment between
+// the writing of a saved picture and its taking the target's name.
+std::function<int(int)> fsyncOfAFile;
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat file {};
+    if (fsyncOfAFile && fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+        return fsyncOfAFile(fd);
+    }
+    return real(fd);
+}
+
+namespace {
+
+using testing::ElementsAre;
 
 class ViewerSave : public ViewerFixture {
   protected:
@@ -76,10 +108,71 @@ TEST_F(ViewerSave, AsksBeforeReplacingAFileAndAsksForAnotherNameOnNo) {
 TEST_F(ViewerSave, AFailedSaveIsReported) {
     responder->QueueFile(InFolder("no-such-folder/copy.bmp"));
     Choose(ID_FILE_SAVE_AS);
+    EXPECT_THAT(responder->BoxTexts(), ElementsAre("The file can not be saved"));
     ASSERT_FALSE(responder->boxes.empty());
     EXPECT_EQ(responder->boxes.back().caption, "korvel");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(InFolder("no-such-folder/copy.bmp"))));
     EXPECT_NE(doc->m_pPicture, nullptr);
+}
+
+TEST_F(ViewerSave, OnAFullDiskThePictureItWouldReplaceStaysAsItWas) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir("small"));
+    SmallFileSystem disk(InFolder("small"));
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Reason();
+    }
+    const std::string target = SavePicture("small/kept.bmp", original.get());
+    const std::string before = ReadWholeFile(target);
+    ASSERT_FALSE(before.empty());
+    // Far more than the few KiB the disk has left.
+    const std::string large = SaveDetailedPicture("large.bmp", 160, 120);
+    OpenThroughDialog(large);
+
+    responder->QueueFile(target);
+    responder->QueueAnswer(IDYES);
+    Choose(ID_FILE_SAVE_AS);
+    EXPECT_TRUE(ReadWholeFile(target) == before) << "the picture at " << target << " has changed";
+    EXPECT_THAT(NamesIn(disk.Folder()), ElementsAre("kept.bmp"));
+    EXPECT_THAT(responder->BoxTexts(),
+                ElementsAre("kept.bmp already exists.\nDo you want to replace it?",
+                            "The file can not be saved"));
+    EXPECT_EQ(responder->boxes.back().caption, "korvel");
+    EXPECT_NE(doc->m_pPicture, nullptr);
+    EXPECT_EQ(doc->m_strPath, large);
+}
+
+// FreeImage's callback serves the whole process: what the display worker reports while a save
+// runs is the worker's own box, and the save still reports its own failure.
+TEST_F(ViewerSave, AFailedSaveReportsItselfWhateverTheDisplayWorkerSaysMeanwhile) {
+    const std::string target = SavePicture("kept.bmp", original.get());
+    const std::string before = ReadWholeFile(target);
+    WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
+    const DWORD worker = doc->m_pDisplayThread->m_nThreadID;
+    fsyncOfAFile = [worker](int) {
+        std::promise<void> spoken;
+        PostThreadTask(worker, [&spoken] {
+            FreeImage_OutputMessageProc(FIF_PNG, "said by the display worker");
+            spoken.set_value();
+        });
+        EXPECT_EQ(spoken.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        errno = EIO;
+        return -1;
+    };
+    responder->QueueFile(target);
+    responder->QueueAnswer(IDYES);
+    Choose(ID_FILE_SAVE_AS);
+    fsyncOfAFile = nullptr;
+
+    const std::string workers = "PNG said by the display worker";
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> texts = responder->BoxTexts();
+        return !texts.empty() && texts.back() == workers;
+    }));
+    EXPECT_THAT(responder->BoxTexts(),
+                ElementsAre("kept.bmp already exists.\nDo you want to replace it?",
+                            "The file can not be saved", workers));
+    EXPECT_TRUE(ReadWholeFile(target) == before) << "the picture at " << target << " has changed";
+    EXPECT_THAT(NamesIn(folder.path().toStdString()), ElementsAre("kept.bmp", "palette.bmp"));
 }
 
 TEST_F(ViewerSave, CtrlSSavesAs) {

@@ -102,13 +102,15 @@ class ViewerScroll : public ViewerZoom {
         for (int step = 0; step < 14; ++step) {
             Wheel(-120);
         }
-        float divisor = fit;
+        divisor = fit;
         for (int step = 0; step < 14; ++step) {
             divisor *= kIn;
         }
         ASSERT_TRUE(WaitForZoomText(ZoomText(divisor)));
         ASSERT_TRUE(view->verticalScrollBar()->isVisible());
     }
+
+    float divisor = 1;
 };
 
 TEST_F(ViewerScroll, MovesThePixelsAndRendersOnlyTheExposedStrip) {
@@ -145,6 +147,41 @@ TEST_F(ViewerScroll, TheWheelClearsTheScrolledMark) {
     Wheel(120);
     EXPECT_FALSE(view->m_bScrolled);
 }
+
+struct BarWheelRow {
+    const char* name;
+    bool vertical;
+    int delta;
+    float factor;
+};
+
+class ViewerWheelOverBar : public ViewerScroll, public testing::WithParamInterface<BarWheelRow> {};
+
+TEST_P(ViewerWheelOverBar, ZoomsAndLeavesTheScrollPositionToTheZoom) {
+    const BarWheelRow& row = GetParam();
+    QScrollBar* bar = row.vertical ? view->verticalScrollBar() : view->horizontalScrollBar();
+    const CPoint before = view->GetScrollPosition();
+    const QPointF at = bar->rect().center();
+    QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, row.delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(view->GetScrollPosition(), before);
+
+    EXPECT_TRUE(WaitForZoomText(ZoomText(divisor * row.factor)));
+    EXPECT_FALSE(view->m_bScrolled);
+    const CSize total = view->GetTotalSize();
+    const CSize client = ClientSize();
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), (total.cx + 1 - client.cx) / 2);
+    EXPECT_EQ(view->GetScrollPos(SB_VERT), (total.cy + 1 - client.cy) / 2);
+    EXPECT_EQ(ViewImage(), CanvasImage());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, ViewerWheelOverBar,
+                         testing::Values(BarWheelRow{"InOverTheVerticalBar", true, -120, kIn},
+                                         BarWheelRow{"OutOverTheHorizontalBar", false, 120, kOut}),
+                         [](const testing::TestParamInfo<BarWheelRow>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(ViewerScroll, ScrollPositionsSetByTheWorkerDoNotCountAsScrolling) {
     Choose(ID_VIEW_FIT_IMAGE);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +50,37 @@ TEST(ShowFreeImageMessage, ShowsOneBoxWithAnOkButton) {
     SetMessageBoxPresenter(nullptr);
     EXPECT_EQ(texts, std::vector<std::string>{"GIF bad frame"});
     EXPECT_EQ(types, std::vector<UINT>{MB_OK});
+}
+
+// FreeImage has one callback for the whole process; a save on one thread must not take for its
+// own what the display worker reports on another at the same moment, nor swallow it.
+TEST(FreeImageMessageCapture, KeepsOnlyItsOwnThreadsMessagesAndLeavesTheOthersToTheBoxes) {
+    std::mutex mutex;
+    std::vector<std::string> shown;
+    SetMessageBoxPresenter([&](const std::string& text, UINT) {
+        std::lock_guard lock(mutex);
+        shown.push_back(text);
+        return IDOK;
+    });
+    FreeImage_SetOutputMessage(ShowFreeImageMessage);
+    {
+        FreeImageMessageCapture capture;
+        FreeImage_OutputMessageProc(FIF_BMP, "first %d", 1);
+        std::thread worker([] { FreeImage_OutputMessageProc(FIF_PNG, "from the worker"); });
+        worker.join();
+        {
+            FreeImageMessageCapture inner;
+            FreeImage_OutputMessageProc(FIF_BMP, "inner");
+            EXPECT_EQ(inner.Messages(), std::vector<std::string>{"BMP inner"});
+        }
+        FreeImage_OutputMessageProc(FIF_UNKNOWN, "second");
+        EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"BMP first 1", " second"}));
+        EXPECT_EQ(shown, std::vector<std::string>{"PNG from the worker"});
+    }
+    FreeImage_OutputMessageProc(FIF_BMP, "after");
+    FreeImage_SetOutputMessage(nullptr);
+    SetMessageBoxPresenter(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"PNG from the worker", "BMP after"}));
 }
 
 }  // namespace
