@@ -1,4 +1,5 @@
 #include "display/DisplayThread.h"
+#include "display/FrameBands.h"
 #include "display/FrameGeometry.h"
 #include "display/RescaleModes.h"
 
@@ -23,7 +24,8 @@ int CDisplayThread::RenderFrame(float divisor) {
         const ScaleRequest request =
             FrameRequest(m_source, layout.scaledWidth, layout.scaledHeight, layout.canvasWidth,
                          layout.canvasHeight, m_canvas.bits, m_canvas.palette);
-        if (!ScaleInMode(m_rescaleMode, divisor, request)) {
+        if (!ScaleInBands(m_rescaleMode, divisor, request,
+                          FrameBandCount(m_rescaleMode, request))) {
             m_canvas.UnloadHeader();
             m_lastFrameResult.store(0);
             return 0;

@@ -1,0 +1,20 @@
+// A frame's canvas drawn in bands of rows on the band threads. Each band is the same request
+// restricted to its rows (ScaleRequest::bandBottom), so the canvas holds the bytes of one
+// draw of the whole target whatever the number of bands.
+#pragma once
+
+#include "pixels/ScaleRequest.h"
+
+// The threads that draw a frame, the display worker's included: by default the machine's
+// cores, at most kMostBandThreads. Set to 1 for a frame on the worker's thread alone; 0
+// restores the default.
+constexpr unsigned kMostBandThreads = 8;
+void SetBandThreads(unsigned threads);
+unsigned BandThreads();
+
+// How many bands a frame of this request is cut into in this mode: one for the modes whose
+// draw is not a function of its rows alone.
+unsigned FrameBandCount(int mode, const ScaleRequest& request);
+
+// ScaleInMode over `bands` bands of the request's target rows; 1 when every band drew.
+int ScaleInBands(int mode, float divisor, const ScaleRequest& request, unsigned bands);
