@@ -99,12 +99,26 @@ void CDisplayThread::OnDisplayZoom(WPARAM wParam, LPARAM lParam) {
     if (m_stop.load()) {
         return;
     }
-    if (lParam != 0) {
-        RenderFrame(m_fitDivisor);
-        return;
+    // Each request moves the divisor on from where the one before left it, but only the newest
+    // of those queued one behind the other is drawn: a burst of wheel notches costs one frame.
+    float divisor = m_zoomDivisor;
+    bool changed = false;
+    const auto apply = [&](WPARAM out, LPARAM fit) {
+        if (fit != 0) {
+            divisor = m_fitDivisor;
+            changed = true;
+        } else if (const auto next =
+                       ZoomStep(divisor, out != 0, m_fitDivisor, m_sourceWidth, m_sourceHeight)) {
+            divisor = *next;
+            changed = true;
+        }
+    };
+    apply(wParam, lParam);
+    MSG queued;
+    while (TakeNextPostedMessage(&queued, WM_DISPLAY_ZOOM, WM_DISPLAY_ZOOM)) {
+        apply(queued.wParam, queued.lParam);
     }
-    if (const auto next =
-            ZoomStep(m_zoomDivisor, wParam != 0, m_fitDivisor, m_sourceWidth, m_sourceHeight)) {
-        RenderFrame(*next);
+    if (changed) {
+        RenderFrame(divisor);
     }
 }
