@@ -208,6 +208,68 @@ void DibSection::Fill(long long x, long long y, LONG width, LONG height, std::ui
     }
 }
 
+void DibSection::ReadScreenPixels(long long x, long long y, LONG width, LONG height,
+                                  std::uint32_t* out, std::size_t stride,
+                                  std::uint32_t background) const {
+    constexpr std::uint32_t kOpaque = 0xFF000000u;
+    const Overlap columns = Clip(0, x, width, width, m_width);
+    const unsigned bpp = m_format.BitsPerPixel();
+    // Palette formats, and 16 bits through their masks, go through a value's colour; true
+    // colour keeps its blue, green and red bytes.
+    std::array<std::uint32_t, 256> table{};
+    if (m_format.IsIndexed()) {
+        for (std::uint32_t v = 0; v < (1u << bpp); ++v) {
+            const RGBQUAD c = m_format.ColourOf(v);
+            table[v] = kOpaque | std::uint32_t{c.rgbRed} << 16 | std::uint32_t{c.rgbGreen} << 8 |
+                       c.rgbBlue;
+        }
+    }
+    std::vector<std::uint32_t> values(columns.Empty() ? 0
+                                                      : static_cast<std::size_t>(columns.Count()));
+    for (LONG i = 0; i < height; ++i, out += stride) {
+        const long long row = y + i;
+        if (row < 0 || row >= m_height || columns.Empty()) {
+            std::fill(out, out + width, background);
+            continue;
+        }
+        std::fill(out, out + columns.from, background);
+        std::fill(out + columns.to, out + width, background);
+        const BYTE* in = Row(static_cast<LONG>(row));
+        const auto from = static_cast<std::size_t>(x + columns.from);
+        std::uint32_t* to = out + columns.from;
+        const auto count = static_cast<std::size_t>(columns.Count());
+        if (bpp == 24) {
+            const BYTE* pixel = in + 3 * from;
+            for (std::size_t j = 0; j < count; ++j, pixel += 3) {
+                to[j] = kOpaque | std::uint32_t{pixel[2]} << 16 | std::uint32_t{pixel[1]} << 8 |
+                        pixel[0];
+            }
+        } else if (bpp == 32) {
+            const BYTE* pixel = in + 4 * from;
+            for (std::size_t j = 0; j < count; ++j, pixel += 4) {
+                to[j] = kOpaque | std::uint32_t{pixel[2]} << 16 | std::uint32_t{pixel[1]} << 8 |
+                        pixel[0];
+            }
+        } else if (bpp == 8) {
+            for (std::size_t j = 0; j < count; ++j) {
+                to[j] = table[in[from + j]];
+            }
+        } else {
+            ReadRow(static_cast<LONG>(row), static_cast<LONG>(from), columns.Count(),
+                    values.data());
+            for (std::size_t j = 0; j < count; ++j) {
+                if (m_format.IsIndexed()) {
+                    to[j] = table[values[j]];
+                } else {
+                    const RGBQUAD c = m_format.ColourOf(values[j]);
+                    to[j] = kOpaque | std::uint32_t{c.rgbRed} << 16 |
+                            std::uint32_t{c.rgbGreen} << 8 | c.rgbBlue;
+                }
+            }
+        }
+    }
+}
+
 void DibSection::CopyFrom(const DibSection& source, long long x, long long y, LONG width,
                           LONG height, long long sourceX, long long sourceY) {
     const Overlap columns = Clip(x, sourceX, width, m_width, source.m_width);
