@@ -202,9 +202,20 @@ void DibSection::Fill(long long x, long long y, LONG width, LONG height, std::ui
         return;
     }
     const std::vector<std::uint32_t> values(static_cast<std::size_t>(columns.Count()), value);
-    for (long long r = rows.from; r < rows.to; ++r) {
-        WriteRow(static_cast<LONG>(y + r), static_cast<LONG>(x + columns.from), columns.Count(),
-                 values.data());
+    const auto left = static_cast<LONG>(x + columns.from);
+    const auto first = static_cast<LONG>(y + rows.from);
+    WriteRow(first, left, columns.Count(), values.data());
+    // Whole bytes a pixel: every other row is a copy of the first one's bytes.
+    const unsigned bytes = m_format.BitsPerPixel() / 8;
+    for (long long r = rows.from + 1; r < rows.to; ++r) {
+        const auto row = static_cast<LONG>(y + r);
+        if (bytes == 0) {
+            WriteRow(row, left, columns.Count(), values.data());
+        } else {
+            std::memcpy(Row(row) + std::size_t{bytes} * static_cast<std::size_t>(left),
+                        Row(first) + std::size_t{bytes} * static_cast<std::size_t>(left),
+                        std::size_t{bytes} * static_cast<std::size_t>(columns.Count()));
+        }
     }
 }
 
