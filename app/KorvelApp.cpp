@@ -16,9 +16,9 @@
 namespace {
 
 // The largest picture the viewer holds, from the profile's "Limits" group; a missing or
-// non-positive value keeps the default.
+// non-positive value keeps the machine's default.
 void ReadPictureBudget(const CWinApp& app) {
-    PictureBudget budget;
+    PictureBudget budget = MachinePictureBudget();
     const auto read = [&app](const char* entry, std::uint64_t unit) -> std::uint64_t {
         const long long count =
             std::strtoll(app.GetProfileString("Limits", entry, "0").c_str(), nullptr, 10);

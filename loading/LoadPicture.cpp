@@ -27,7 +27,7 @@ constexpr std::uint64_t kDecoderHeadroomBytes = std::uint64_t{1} << 30;
 constexpr unsigned kWorkingCopies = 2;
 
 std::mutex settingsMutex;
-PictureBudget currentBudget;
+PictureBudget currentBudget = MachinePictureBudget();
 DecodeDeadlines currentDeadlines;
 std::string decoderOverride;
 

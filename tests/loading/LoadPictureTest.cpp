@@ -273,6 +273,14 @@ TEST_F(LoaderFixture, DecoderStartedAheadThatDiedBeforeUseIsReplaced) {
     EXPECT_THAT(shown, IsEmpty());
 }
 
+TEST_F(LoaderFixture, UnderTheMachinesBudgetAnAbsurdHeaderIsStillRefused) {
+    SetPictureBudget(MachinePictureBudget());
+    const std::string path = WriteBytes(folder, "absurd.bmp", BmpHeader(200000, 200000, 32));
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
+    EXPECT_THAT(shown, ElementsAre(StartsWith("The picture is too large to open: 200000 x 200000 "
+                                              "pixels at 32 bits per pixel")));
+}
+
 TEST_F(LoaderFixture, CrashedDecoderIsAFailedOpenAndTheNextOpenLoads) {
     const std::string pipe = PathOf("pipe.png");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
