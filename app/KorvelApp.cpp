@@ -48,13 +48,17 @@ BOOL CKorvelApp::InitInstance() {
     SetRegistryKey("Ombrix");
     LoadStdProfileSettings(4);
     ReadPictureBudget(*this);
+    // The picture on the command line decodes while the windows are made.
+    CCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+    if (!commandLine.m_strFileName.empty()) {
+        StartEarlyDecode(commandLine.m_strFileName, 0);
+    }
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClass<CKorvelDoc>,
                                           RuntimeClass<CMainFrame>, RuntimeClass<CKorvelView>));
     EnableShellOpen();
     RegisterShellFileTypes(TRUE);
 
-    CCommandLineInfo commandLine;
-    ParseCommandLine(commandLine);
     if (!ProcessShellCommand(commandLine)) {
         return FALSE;
     }

@@ -65,6 +65,21 @@ std::unique_ptr<DecoderProcess> DecoderWithRequest(const std::string& program,
     return fresh;
 }
 
+// A decode started before it was asked for, and the request it was started with.
+std::mutex earlyMutex;
+std::unique_ptr<DecoderProcess> earlyDecoder;
+std::string earlyRequest;
+
+std::unique_ptr<DecoderProcess> TakeEarlyDecoder(const std::string& program,
+                                                 const std::string& request) {
+    std::lock_guard lock(earlyMutex);
+    std::unique_ptr<DecoderProcess> early = std::move(earlyDecoder);
+    const bool same = early && early->Program() == program && earlyRequest == request &&
+                      early->Ours() && early->StartError() == 0;
+    earlyRequest.clear();
+    return same ? std::move(early) : nullptr;
+}
+
 std::uint64_t AddressSpaceFor(const PictureBudget& budget) {
     const std::uint64_t ceiling = (UINT64_MAX - kDecoderHeadroomBytes) / kWorkingCopies;
     return std::min(budget.maxPixelBytes, ceiling) * kWorkingCopies + kDecoderHeadroomBytes;
@@ -184,18 +199,44 @@ std::string GetDecoderPath() {
     return KORVEL_BUILT_DECODER;
 }
 
-FIBITMAP* LoadPicture(const std::string& path, int flags) {
-    const PictureBudget budget = GetPictureBudget();
-    const DecodeDeadlines deadlines = GetDecodeDeadlines();
-    const std::string program = GetDecoderPath();
+namespace {
+
+DecodeRequest RequestFor(const std::string& path, int flags, const PictureBudget& budget,
+                         const DecodeDeadlines& deadlines) {
     DecodeRequest request;
     request.path = path;
     request.flags = flags;
     request.budget = budget;
     request.addressSpaceBytes = AddressSpaceFor(budget);
     request.processorSeconds = static_cast<std::uint64_t>(deadlines.processorTime.count());
+    return request;
+}
 
-    std::unique_ptr<DecoderProcess> decoder = DecoderWithRequest(program, request.ToMessage());
+}  // namespace
+
+void StartEarlyDecode(const std::string& path, int flags) {
+    const std::string program = GetDecoderPath();
+    const std::string request =
+        RequestFor(path, flags, GetPictureBudget(), GetDecodeDeadlines()).ToMessage();
+    auto decoder = std::make_unique<DecoderProcess>(program);
+    if (decoder->StartError() != 0 || !decoder->Send(request)) {
+        return;
+    }
+    std::lock_guard lock(earlyMutex);
+    earlyDecoder = std::move(decoder);
+    earlyRequest = request;
+}
+
+FIBITMAP* LoadPicture(const std::string& path, int flags) {
+    const PictureBudget budget = GetPictureBudget();
+    const DecodeDeadlines deadlines = GetDecodeDeadlines();
+    const std::string program = GetDecoderPath();
+    const DecodeRequest request = RequestFor(path, flags, budget, deadlines);
+
+    std::unique_ptr<DecoderProcess> decoder = TakeEarlyDecoder(program, request.ToMessage());
+    if (!decoder) {
+        decoder = DecoderWithRequest(program, request.ToMessage());
+    }
     if (decoder->StartError() != 0) {
         AfxMessageBox(FailureText({DecoderExit::Kind::kNotStarted, decoder->StartError()}, request,
                                   deadlines, program),

@@ -20,6 +20,12 @@
 // with ReleaseLoadedPicture.
 FIBITMAP* LoadPicture(const std::string& path, int flags);
 
+// Starts decoding a picture before it is asked for: the program's start names one before its
+// window exists, and the decode runs while the rest of the program starts. The next
+// LoadPicture of the same path and flags, under the same budget, deadlines and decoder, takes
+// the decode over; any other request leaves it to end unused.
+void StartEarlyDecode(const std::string& path, int flags);
+
 // Unloads a picture that LoadPicture returned. Its pixels are a mapping of the decoder's answer,
 // not FreeImage's memory: FreeImage_Unload alone would leave that mapping behind. Null is
 // ignored; any other bitmap is simply unloaded.
