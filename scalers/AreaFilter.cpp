@@ -50,9 +50,12 @@ bool AreaTaps::SameAs(std::uint32_t i, std::uint32_t k) const {
 
 namespace {
 
-// A vector column sum is 16 bits and a signed lane of the horizontal pass: at most 255 times
-// a row weight total of 128 (footprints up to 8 source rows high), below 2^15.
-constexpr std::uint32_t kVectorRowTotal = 128;
+// A vector column sum is 16 bits: at most 255 times a row weight total of 256 (footprints up to
+// 16 source rows high, as a fit of a picture eight or more times the view's size makes them),
+// below 2^16. Up to a total of 128 it is a signed lane of the horizontal pass as it stands;
+// above that the pass shifts it into the signed range first.
+constexpr std::uint32_t kSignedRowTotal = 128;
+constexpr std::uint32_t kVectorRowTotal = 256;
 constexpr unsigned kVectorRows = 16;
 
 bool FitsVectorKernels(const AreaFilter& filter) {
@@ -117,7 +120,8 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
         // A vector step draws two pixels, or eight of one byte.
         AheadRows fetch(ahead.data(), aheadCount, bytes, filtered / (pixelBytes == 1 ? 8 : 2));
         horizontal({columns.Firsts(), columns.Weights(0), columns.Stride(), columns.Count(),
-                    firstColumn, filtered, pixelBytes, target, filter.rounding, filter.divisor},
+                    firstColumn, filtered, pixelBytes, target, filter.rounding, filter.divisor,
+                    filter.rows.Total() > kSignedRowTotal},
                    sums.data(), fetch);
         edges.Draw(firstRow, filtered, grid.Columns(), target);
     }

@@ -1,6 +1,6 @@
 // The inner loops of the separable area filter, in a portable version and a vector version
 // chosen at run time. Both give the same bytes; the vector version takes the filters whose
-// column sums fit 15 bits (see AreaFilter.cpp) and needs AVX2.
+// column sums fit 16 bits (see AreaFilter.cpp) and needs AVX2.
 #pragma once
 
 #include <FreeImage.h>
@@ -65,6 +65,9 @@ struct HorizontalJob {
     BYTE* target;
     std::uint32_t rounding;
     std::uint32_t divisor;
+    // Column sums of 16 bits that may reach past the signed range: the vector kernels then
+    // take 32768 off each before multiplying, and add it back times the weights.
+    bool unsignedSums = false;
 };
 
 void VerticalPortable(const VerticalJob& job, std::uint32_t* sums);
