@@ -1,4 +1,5 @@
-// The fit frame of a 24-bit 12000 × 8000 picture in a 1920 × 1080 view, drawn band by band on
+// The fit frame of a 24-bit 12000 × 8000 picture in the 1920 × 990 view that a maximised window
+// leaves on a 1920 × 1080 screen (a fit divisor above 8), drawn band by band on
 // the band threads, over one plain single-thread read of the picture: with the machine's
 // default thread count and with the threads limited to 1, 2 and 4.
 #include "BenchFigures.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr unsigned kWidth = 12000;
 constexpr unsigned kHeight = 8000;
 constexpr int kViewWidth = 1920;
-constexpr int kViewHeight = 1080;
+constexpr int kViewHeight = 990;
 constexpr int kScrollBar = 17;
 
 struct PictureDeleter {
