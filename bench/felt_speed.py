@@ -180,7 +180,7 @@ def viewers(args):
     return table
 
 
-def measure(screen, name, viewer, picture, environment, shots, run):
+def measure(screen, name, viewer, picture, environment, shots, run, open_only):
     result = {}
     blank = screen.sample()
     start = time.monotonic()
@@ -206,6 +206,8 @@ def measure(screen, name, viewer, picture, environment, shots, run):
         if settled is not None:
             result["first_settled"] = settled
         result["cpu"] = tree_cpu_seconds(process.pid)
+        if open_only:
+            return result
         screen.move_to_centre()
         time.sleep(0.3)
 
@@ -348,6 +350,8 @@ def main():
     parser.add_argument("--shots", help="folder for screenshots at the detected moments")
     parser.add_argument("--max-megapixels", type=int, help="korvel's MaxMegapixels for the run")
     parser.add_argument("--only", action="append", help="measure only these viewers")
+    parser.add_argument("--open-only", action="store_true",
+                        help="the first frame, CPU time and memory only, no wheel steps")
     args = parser.parse_args()
 
     os.makedirs(args.cache, exist_ok=True)
@@ -387,7 +391,8 @@ def main():
             for picture in pictures:
                 for name in names:
                     results[(name, picture)].append(
-                        measure(screen, name, table[name], picture, environment, args.shots, run))
+                        measure(screen, name, table[name], picture, environment, args.shots, run,
+                                args.open_only))
     finally:
         for process in (manager, server):
             process.terminate()
