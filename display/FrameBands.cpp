@@ -3,6 +3,8 @@
 #include "display/BandPool.h"
 #include "display/RescaleModes.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <new>
@@ -17,8 +19,15 @@ constexpr unsigned kBandsPerThread = 2;
 
 std::atomic<unsigned> bandThreads{0};
 
+// The cores this process may run on, which a container or a taskset can make fewer than the
+// machine's.
 unsigned DefaultThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostBandThreads);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                               ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                               : std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, kMostBandThreads);
 }
 
 // Made on first use and never destroyed: a worker may still draw while the program ends.

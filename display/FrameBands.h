@@ -5,9 +5,9 @@
 
 #include "pixels/ScaleRequest.h"
 
-// The threads that draw a frame, the display worker's included: by default the machine's
-// cores, at most kMostBandThreads. Set to 1 for a frame on the worker's thread alone; 0
-// restores the default.
+// The threads that draw a frame, the display worker's included: by default the cores the
+// program may run on, at most kMostBandThreads. Set to 1 for a frame on the worker's thread alone;
+// 0 restores the default.
 constexpr unsigned kMostBandThreads = 8;
 void SetBandThreads(unsigned threads);
 unsigned BandThreads();
