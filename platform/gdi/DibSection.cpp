@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -251,7 +252,19 @@ void DibSection::ReadScreenPixels(long long x, long long y, LONG width, LONG hei
         const auto count = static_cast<std::size_t>(columns.Count());
         if (bpp == 24) {
             const BYTE* pixel = in + 3 * from;
-            for (std::size_t j = 0; j < count; ++j, pixel += 3) {
+            std::size_t j = 0;
+            // Four pixels from three little-endian words, whose bytes are already blue, green
+            // and red in the order the screen's pixels keep them.
+            for (; std::endian::native == std::endian::little && j + 4 <= count;
+                 j += 4, pixel += 12) {
+                std::uint32_t w[3];
+                std::memcpy(w, pixel, sizeof w);
+                to[j] = kOpaque | (w[0] & 0xFFFFFFu);
+                to[j + 1] = kOpaque | (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8);
+                to[j + 2] = kOpaque | (w[1] >> 16) | ((w[2] & 0xFFu) << 16);
+                to[j + 3] = kOpaque | (w[2] >> 8);
+            }
+            for (; j < count; ++j, pixel += 3) {
                 to[j] = kOpaque | std::uint32_t{pixel[2]} << 16 | std::uint32_t{pixel[1]} << 8 |
                         pixel[0];
             }
