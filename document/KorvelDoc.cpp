@@ -67,6 +67,7 @@ void EnableRescaleMode(CFrameWnd* frame, bool enable) {
 CKorvelDoc::~CKorvelDoc() {
     // Normally closed before; the windows may be gone, so only the worker and the picture.
     StopDisplayThread();
+    m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
 }
 
@@ -83,19 +84,24 @@ int CKorvelDoc::OpenPicture(const std::string& path) {
         AfxMessageBox("The file can not be opened", MB_OK);
         return 0;
     }
+    std::optional<DisplayForm> form = MakeDisplayForm(picture);
     CPictureView* view = PictureViewOf(m_pMainFrame);
     if (m_pPicture) {
         ClosePicture();
     }
     m_pPicture = picture;
-    if (FreeImage_GetImageType(m_pPicture) != FIT_BITMAP) {
-        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
+    if (!form) {
+        AfxMessageBox(CanDisplay(m_pPicture)
+                          ? "There is not enough memory to show the picture."
+                          : "Displaying the non-FIT_BITMAP files is currently not implemented.",
+                      MB_OK);
         UnloadPicture();
         return 0;
     }
+    m_displayForm = std::move(form);
     m_strPath = path;
-    m_pDisplayThread = new CDisplayThread(m_pPicture, view->CanvasDC(), view->RegionDC(),
-                                          m_pMainFrame->GetSafeHwnd(),
+    m_pDisplayThread = new CDisplayThread(m_displayForm->Colour(), view->CanvasDC(),
+                                          view->RegionDC(), m_pMainFrame->GetSafeHwnd(),
                                           m_pMainFrame->GetActiveView()->GetSafeHwnd());
     // A thread that cannot start loses the render posted to it: nothing is drawn, and the
     // picture can still be closed, saved or replaced.
@@ -123,6 +129,7 @@ void CKorvelDoc::ShowNoPicture() {
 }
 
 void CKorvelDoc::UnloadPicture() {
+    m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
     m_pPicture = nullptr;
     if (CPictureView* view = PictureViewOf(m_pMainFrame)) {
@@ -136,6 +143,7 @@ void CKorvelDoc::ClosePicture() {
         return;
     }
     StopDisplayThread();
+    m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
     m_pPicture = nullptr;
     if (m_bRecentFile) {
@@ -150,13 +158,20 @@ BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
     std::vector<std::string> messages;
     int error = 0;
+    FIBITMAP* savedForm = MakeSavedForm(m_pPicture);
     {
         // The save's own messages wait until the file is in place or gone: a modal box would
         // otherwise run the event loop with the new file half written.
         FreeImageMessageCapture capture;
-        error =
-            SafeWriteFile(path, [this](std::FILE* stream) { return WriteBmp(m_pPicture, stream); });
+        FIBITMAP* saved = savedForm ? savedForm : m_pPicture;
+        error = SafeWriteFile(path, [saved](std::FILE* stream) { return WriteBmp(saved, stream); });
         messages = capture.Messages();
+    }
+    if (savedForm) {
+        FreeImage_Unload(savedForm);
+        if (error == 0) {
+            messages.push_back(SavedFormNote(m_pPicture));
+        }
     }
     for (const std::string& message : messages) {
         AfxMessageBox(message, MB_OK);

@@ -2,10 +2,12 @@
 // it, and the file and view commands.
 #pragma once
 
+#include "loading/DisplayForm.h"
 #include "platform/ui/Document.h"
 
 #include <FreeImage.h>
 
+#include <optional>
 #include <string>
 
 class CCmdUI;
@@ -36,6 +38,8 @@ class CKorvelDoc : public CDocument {
 
     CFrameWnd* m_pMainFrame = nullptr;
     FIBITMAP* m_pPicture = nullptr;
+    // What the worker draws; the picture itself unless it needs a form of its own.
+    std::optional<DisplayForm> m_displayForm;
     std::string m_strPath;
     BOOL m_bRecentFile = FALSE;
     CDisplayThread* m_pDisplayThread = nullptr;

@@ -1,4 +1,5 @@
 // korvel-render: shows, without a screen, what the viewer would show.
+#include "loading/DisplayForm.h"
 #include "loading/FreeImageMessages.h"
 #include "loading/LoadPicture.h"
 #include "platform/thread/MessageBox.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,10 +97,12 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
     int status = kExitFailed;
-    if (FreeImage_GetImageType(picture) != FIT_BITMAP) {
-        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
+    if (std::optional<DisplayForm> form = MakeDisplayForm(picture)) {
+        status = Render(form->Colour(), options);
+    } else if (CanDisplay(picture)) {
+        AfxMessageBox("There is not enough memory to show the picture.", MB_OK);
     } else {
-        status = Render(picture, options);
+        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
     }
     ProcessPendingMessages();
     ReleaseLoadedPicture(picture);

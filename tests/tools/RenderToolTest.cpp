@@ -11,8 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -128,14 +130,85 @@ TEST_F(RenderToolTest, APictureThatCannotBeOpenedFailsWithTheViewersMessage) {
     EXPECT_FALSE(fs::exists(Path("out.png")));
 }
 
-TEST_F(RenderToolTest, APictureThatIsNotAStandardBitmapIsRefused) {
-    PictureHandle grey16(FreeImage_AllocateT(FIT_UINT16, 8, 8, 16));
-    const std::string in = Save(grey16.get(), "grey16.png");
+TEST_F(RenderToolTest, APictureThatCannotBeConvertedForDisplayIsRefused) {
+    PictureHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 8, 8, 128));
+    const std::string in = Save(complex.get(), "complex.tif", FIF_TIFF);
     const RunResult run = Render({in, Path("out.png").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Displaying the non-FIT_BITMAP files is currently not implemented."),
               std::string::npos);
 }
+
+// A flat picture of one colour, in every file kind whose pixels the scalers cannot draw as
+// they are: every mode shows that colour.
+struct ShownColourCase {
+    const char* name;
+    const char* file;
+    FREE_IMAGE_FORMAT format;
+    std::function<PictureHandle()> make;
+};
+
+PictureHandle FlatPalettised(unsigned bpp) {
+    PictureHandle picture = MakeFlatPicture(12, 10, bpp, bpp == 4 ? 0x55 : 5);
+    RGBQUAD* palette = FreeImage_GetPalette(picture.get());
+    std::fill(palette, palette + (1u << bpp), RGBQUAD{0, 0, 0, 0});
+    palette[5] = RGBQUAD{60, 30, 200, 0};
+    return picture;
+}
+
+template <typename Pixel>
+PictureHandle FlatOfType(FREE_IMAGE_TYPE type, unsigned bpp, Pixel pixel) {
+    PictureHandle picture(FreeImage_AllocateT(type, 12, 10, static_cast<int>(bpp)));
+    for (unsigned y = 0; y < 10; ++y) {
+        auto* row = reinterpret_cast<Pixel*>(FreeImage_GetScanLine(picture.get(), y));
+        std::fill(row, row + 12, pixel);
+    }
+    return picture;
+}
+
+const ShownColourCase kShownColourCases[] = {
+    {"FourBitBmp", "four.bmp", FIF_BMP, [] { return FlatPalettised(4); }},
+    {"PalettePng", "palette.png", FIF_PNG, [] { return FlatPalettised(8); }},
+    {"Sixteen565Bmp", "565.bmp", FIF_BMP,
+     [] {
+         PictureHandle picture(FreeImage_AllocateT(FIT_BITMAP, 12, 10, 16, FI16_565_RED_MASK,
+                                                   FI16_565_GREEN_MASK, FI16_565_BLUE_MASK));
+         for (unsigned y = 0; y < 10; ++y) {
+             auto* row = reinterpret_cast<WORD*>(FreeImage_GetScanLine(picture.get(), y));
+             // red 25 of 31, green 7 of 63, blue 7 of 31: 205, 28, 57 once widened
+             std::fill(row, row + 12, WORD{25 << 11 | 7 << 5 | 7});
+         }
+         return picture;
+     }},
+    {"SixteenBitsAChannelTiff", "rgb16.tif", FIF_TIFF,
+     [] {
+         return FlatOfType(FIT_RGB16, 48, FIRGB16{200 << 8, 30 << 8, 60 << 8});
+     }},
+};
+
+class RenderShownColour : public RenderToolTest,
+                          public testing::WithParamInterface<ShownColourCase> {};
+
+TEST_P(RenderShownColour, EveryModeShowsThePicturesOwnColour) {
+    const ShownColourCase& row = GetParam();
+    PictureHandle picture = row.make();
+    const std::string in = Save(picture.get(), row.file, row.format);
+    const bool sixteen = row.format == FIF_BMP && FreeImage_GetBPP(picture.get()) == 16;
+    const RGBQUAD expected = sixteen ? RGBQUAD{57, 28, 205, 0} : RGBQUAD{60, 30, 200, 0};
+    for (int mode = 1; mode <= 9; ++mode) {
+        const RunResult run = Render(
+            {"--view", "64x48", "--mode", std::to_string(mode), in, Path("out.png").string()});
+        ASSERT_EQ(run.status, 0) << "mode " << mode << ": " << run.err;
+        PictureHandle out = Load("out.png");
+        const RGBQUAD centre = PixelAt(out.get(), 32, 24);
+        EXPECT_EQ(std::make_tuple(centre.rgbRed, centre.rgbGreen, centre.rgbBlue),
+                  std::make_tuple(expected.rgbRed, expected.rgbGreen, expected.rgbBlue))
+            << "mode " << mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, RenderShownColour, testing::ValuesIn(kShownColourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A 20 × 10 picture in a 64 × 48 view is shown at its own size in the middle, grey around.
 TEST_F(RenderToolTest, WritesTheVisibleClientAreaWithGreyWhereNoPicturePixelLies) {
