@@ -7,6 +7,7 @@
 #include "loading/DecodeRequest.h"
 #include "loading/DecodedPicture.h"
 #include "loading/decoder/AnswerArena.h"
+#include "loading/decoder/Orientation.h"
 
 #include <FreeImage.h>
 
@@ -133,6 +134,10 @@ int Decode(const DecodeRequest& request) {
     FIBITMAP* picture = FreeImage_Load(format, path, request.flags);
     if (!picture) {
         return answer->FinishNotLoaded() ? kDecoderAnswered : kDecoderCannotAnswer;
+    }
+    picture = Upright(picture, RecordedOrientation(picture, format, path));
+    if (!picture) {
+        OutOfMemory();
     }
     const unsigned width = FreeImage_GetWidth(picture);
     const unsigned height = FreeImage_GetHeight(picture);
