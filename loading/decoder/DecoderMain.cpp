@@ -7,6 +7,7 @@
 #include "loading/DecodeRequest.h"
 #include "loading/DecodedPicture.h"
 #include "loading/decoder/AnswerArena.h"
+#include "loading/decoder/LoadFlags.h"
 #include "loading/decoder/Orientation.h"
 
 #include <FreeImage.h>
@@ -131,7 +132,7 @@ int Decode(const DecodeRequest& request) {
     if (!HeaderFitsBudget(format, request)) {
         return kDecoderAnswered;
     }
-    FIBITMAP* picture = FreeImage_Load(format, path, request.flags);
+    FIBITMAP* picture = FreeImage_Load(format, path, DecodeFlags(format, request.flags));
     if (!picture) {
         return answer->FinishNotLoaded() ? kDecoderAnswered : kDecoderCannotAnswer;
     }
