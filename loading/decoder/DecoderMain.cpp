@@ -7,6 +7,7 @@
 #include "loading/DecodeRequest.h"
 #include "loading/DecodedPicture.h"
 #include "loading/decoder/AnswerArena.h"
+#include "loading/decoder/BmpRewrite.h"
 #include "loading/decoder/LoadFlags.h"
 #include "loading/decoder/Orientation.h"
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -123,6 +125,39 @@ bool FinishPicture(FIBITMAP* picture) {
     return answer->FinishPicture(picture, offset);
 }
 
+// A BMP that FreeImage would refuse is read from its classic rewrite; any other file, and a
+// BMP too large for the budget, as it is.
+FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+    const char* path = request.path.c_str();
+    const int flags = DecodeFlags(format, request.flags);
+    if (format != FIF_BMP) {
+        return FreeImage_Load(format, path, flags);
+    }
+    std::optional<std::vector<BYTE>> rewritten;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        std::vector<BYTE> bytes;
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(file);
+            if (size > 0 &&
+                static_cast<std::uint64_t>(size) <= request.budget.maxPixelBytes + 4096 &&
+                std::fseek(file, 0, SEEK_SET) == 0) {
+                bytes.resize(static_cast<std::size_t>(size));
+                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+            }
+        }
+        std::fclose(file);
+        rewritten = RewriteBmp(bytes, request.budget);
+    }
+    if (!rewritten) {
+        return FreeImage_Load(format, path, flags);
+    }
+    FIMEMORY* memory =
+        FreeImage_OpenMemory(rewritten->data(), static_cast<DWORD>(rewritten->size()));
+    FIBITMAP* picture = memory ? FreeImage_LoadFromMemory(FIF_BMP, memory, flags) : nullptr;
+    FreeImage_CloseMemory(memory);
+    return picture;
+}
+
 int Decode(const DecodeRequest& request) {
     const char* path = request.path.c_str();
     const FREE_IMAGE_FORMAT format = FormatOf(path);
@@ -132,7 +167,7 @@ int Decode(const DecodeRequest& request) {
     if (!HeaderFitsBudget(format, request)) {
         return kDecoderAnswered;
     }
-    FIBITMAP* picture = FreeImage_Load(format, path, DecodeFlags(format, request.flags));
+    FIBITMAP* picture = Load(format, request);
     if (!picture) {
         return answer->FinishNotLoaded() ? kDecoderAnswered : kDecoderCannotAnswer;
     }
