@@ -4,8 +4,10 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/SystemMetrics.h"
 
-CDisplayThread::CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view)
+CDisplayThread::CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view,
+                               FIBITMAP* alpha)
     : m_source(source),
+      m_alpha(alpha),
       m_frame(frame),
       m_canvasDCHandle(canvasDC),
       m_regionDCHandle(regionDC),

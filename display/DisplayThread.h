@@ -35,8 +35,11 @@ struct DisplayState {
 
 class CDisplayThread : public CWinThread {
   public:
-    // The view's two DCs stay the view's: the worker attaches to them while it lives.
-    CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view);
+    // The view's two DCs stay the view's: the worker attaches to them while it lives. A
+    // picture with transparency comes as its premultiplied colour and its alpha plane, and is
+    // shown over a checkerboard (Checkerboard.h).
+    CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view,
+                   FIBITMAP* alpha = nullptr);
     // After Shutdown, on the GUI thread: releases both canvases and blanks the zoom text.
     ~CDisplayThread() override;
 
@@ -68,6 +71,7 @@ class CDisplayThread : public CWinThread {
     int ScaleRegion(const CRect& rect, const Canvas& target) const;
 
     FIBITMAP* const m_source;
+    FIBITMAP* const m_alpha;
     int m_viewHeight = 0;
     int m_viewWidth = 0;
     std::uint32_t m_sourceWidth = 0;

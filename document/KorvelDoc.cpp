@@ -100,9 +100,9 @@ int CKorvelDoc::OpenPicture(const std::string& path) {
     }
     m_displayForm = std::move(form);
     m_strPath = path;
-    m_pDisplayThread = new CDisplayThread(m_displayForm->Colour(), view->CanvasDC(),
-                                          view->RegionDC(), m_pMainFrame->GetSafeHwnd(),
-                                          m_pMainFrame->GetActiveView()->GetSafeHwnd());
+    m_pDisplayThread = new CDisplayThread(
+        m_displayForm->Colour(), view->CanvasDC(), view->RegionDC(), m_pMainFrame->GetSafeHwnd(),
+        m_pMainFrame->GetActiveView()->GetSafeHwnd(), m_displayForm->Alpha());
     // A thread that cannot start loses the render posted to it: nothing is drawn, and the
     // picture can still be closed, saved or replaced.
     m_pDisplayThread->CreateThread(0, 0, nullptr);

@@ -1,5 +1,7 @@
 #include "loading/DisplayForm.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -60,18 +62,25 @@ unsigned PaletteIndex(const BYTE* row, unsigned x, unsigned bpp) {
     }
 }
 
+FIBITMAP* GreyRampBitmap(unsigned width, unsigned height) {
+    FIBITMAP* levels = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 8);
+    if (levels) {
+        RGBQUAD* ramp = FreeImage_GetPalette(levels);
+        for (unsigned i = 0; i < 256; ++i) {
+            ramp[i].rgbRed = ramp[i].rgbGreen = ramp[i].rgbBlue = static_cast<BYTE>(i);
+        }
+    }
+    return levels;
+}
+
 // A grey palette's pictures become the grey levels that their entries name, under the ramp.
 FIBITMAP* GreyLevels(FIBITMAP* picture) {
     const unsigned width = FreeImage_GetWidth(picture);
     const unsigned height = FreeImage_GetHeight(picture);
     const unsigned bpp = FreeImage_GetBPP(picture);
-    FIBITMAP* levels = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 8);
+    FIBITMAP* levels = GreyRampBitmap(width, height);
     if (!levels) {
         return nullptr;
-    }
-    RGBQUAD* ramp = FreeImage_GetPalette(levels);
-    for (unsigned i = 0; i < 256; ++i) {
-        ramp[i].rgbRed = ramp[i].rgbGreen = ramp[i].rgbBlue = static_cast<BYTE>(i);
     }
     const RGBQUAD* palette = FreeImage_GetPalette(picture);
     const unsigned entries = FreeImage_GetColorsUsed(picture);
@@ -99,6 +108,103 @@ FIBITMAP* StandardBitmap(FIBITMAP* picture) {
             return FreeImage_ConvertTo24Bits(picture);
         default:
             return nullptr;
+    }
+}
+
+bool HasTransparentEntries(FIBITMAP* picture) {
+    if (FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) > 8 ||
+        !FreeImage_IsTransparent(picture)) {
+        return false;
+    }
+    const BYTE* table = FreeImage_GetTransparencyTable(picture);
+    const unsigned count = FreeImage_GetTransparencyCount(picture);
+    return table && std::any_of(table, table + count, [](BYTE a) { return a < 255; });
+}
+
+// Fourth bytes that all say 255, or all 0, carry no transparency.
+bool HasAlphaChannel(FIBITMAP* picture) {
+    if (FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) != 32) {
+        return false;
+    }
+    bool seenTransparent = false;
+    bool seenVisible = false;
+    for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
+        const BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(picture); ++x) {
+            const BYTE alpha = row[4 * x + FI_RGBA_ALPHA];
+            seenTransparent = seenTransparent || alpha < 255;
+            seenVisible = seenVisible || alpha > 0;
+        }
+        if (seenTransparent && seenVisible) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Rounded to nearest, as the scalers round their averages.
+BYTE Premultiplied(BYTE colour, BYTE alpha) {
+    return static_cast<BYTE>((colour * alpha + 127) / 255);
+}
+
+// The two planes of a 32-bit picture with straight alpha. False when memory ran out; what was
+// made is then released.
+bool SplitAlpha(FIBITMAP* straight, FIBITMAP*& colour, FIBITMAP*& alpha) {
+    const unsigned width = FreeImage_GetWidth(straight);
+    const unsigned height = FreeImage_GetHeight(straight);
+    colour = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 24);
+    alpha = GreyRampBitmap(width, height);
+    if (!colour || !alpha) {
+        FreeImage_Unload(colour);
+        FreeImage_Unload(alpha);
+        colour = alpha = nullptr;
+        return false;
+    }
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* from = FreeImage_GetScanLine(straight, static_cast<int>(y));
+        BYTE* to = FreeImage_GetScanLine(colour, static_cast<int>(y));
+        BYTE* coverage = FreeImage_GetScanLine(alpha, static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x, from += 4, to += 3) {
+            const BYTE a = from[FI_RGBA_ALPHA];
+            to[FI_RGBA_BLUE] = Premultiplied(from[FI_RGBA_BLUE], a);
+            to[FI_RGBA_GREEN] = Premultiplied(from[FI_RGBA_GREEN], a);
+            to[FI_RGBA_RED] = Premultiplied(from[FI_RGBA_RED], a);
+            coverage[x] = a;
+        }
+    }
+    return true;
+}
+
+// The alpha of a floating-point picture, which tone mapping leaves out.
+FIBITMAP* FloatAlpha(FIBITMAP* picture) {
+    const unsigned width = FreeImage_GetWidth(picture);
+    const unsigned height = FreeImage_GetHeight(picture);
+    FIBITMAP* alpha = GreyRampBitmap(width, height);
+    if (!alpha) {
+        return nullptr;
+    }
+    for (unsigned y = 0; y < height; ++y) {
+        const auto* from =
+            reinterpret_cast<const FIRGBAF*>(FreeImage_GetScanLine(picture, static_cast<int>(y)));
+        BYTE* to = FreeImage_GetScanLine(alpha, static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x) {
+            const float a = from[x].alpha;
+            to[x] = a >= 1.0f ? 255 : a > 0.0f ? static_cast<BYTE>(std::lround(a * 255.0f)) : 0;
+        }
+    }
+    return alpha;
+}
+
+// Premultiplies a 24-bit tone-mapped colour plane in place.
+void PremultiplyInPlace(FIBITMAP* colour, FIBITMAP* alpha) {
+    for (unsigned y = 0; y < FreeImage_GetHeight(colour); ++y) {
+        BYTE* pixel = FreeImage_GetScanLine(colour, static_cast<int>(y));
+        const BYTE* coverage = FreeImage_GetScanLine(alpha, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(colour); ++x, pixel += 3) {
+            for (int channel = 0; channel < 3; ++channel) {
+                pixel[channel] = Premultiplied(pixel[channel], coverage[x]);
+            }
+        }
     }
 }
 
@@ -156,23 +262,31 @@ DisplayForm::~DisplayForm() {
     if (IsCopy()) {
         FreeImage_Unload(m_colour);
     }
+    if (m_alpha) {
+        FreeImage_Unload(m_alpha);
+    }
 }
 
 DisplayForm::DisplayForm(DisplayForm&& other) noexcept
     : m_picture(std::exchange(other.m_picture, nullptr)),
-      m_colour(std::exchange(other.m_colour, nullptr)) {}
+      m_colour(std::exchange(other.m_colour, nullptr)),
+      m_alpha(std::exchange(other.m_alpha, nullptr)) {}
 
 DisplayForm& DisplayForm::operator=(DisplayForm&& other) noexcept {
     if (this != &other) {
         DisplayForm gone(std::move(*this));
         m_picture = std::exchange(other.m_picture, nullptr);
         m_colour = std::exchange(other.m_colour, nullptr);
+        m_alpha = std::exchange(other.m_alpha, nullptr);
     }
     return *this;
 }
 
 std::size_t DisplayForm::Bytes() const {
-    return IsCopy() ? std::size_t{FreeImage_GetPitch(m_colour)} * FreeImage_GetHeight(m_colour) : 0;
+    const auto bytesOf = [](FIBITMAP* bitmap) {
+        return std::size_t{FreeImage_GetPitch(bitmap)} * FreeImage_GetHeight(bitmap);
+    };
+    return (IsCopy() ? bytesOf(m_colour) : 0) + (m_alpha ? bytesOf(m_alpha) : 0);
 }
 
 std::optional<DisplayForm> MakeDisplayForm(FIBITMAP* picture) {
@@ -181,12 +295,35 @@ std::optional<DisplayForm> MakeDisplayForm(FIBITMAP* picture) {
     }
     DisplayForm form;
     form.m_picture = picture;
-    if (DrawnAsItIs(picture)) {
-        form.m_colour = picture;
+    FIBITMAP* standard = nullptr;
+    if (HasTransparentEntries(picture)) {
+        standard = FreeImage_ConvertTo32Bits(picture);
+    } else if (DrawnAsItIs(picture)) {
+        standard = picture;
+    } else {
+        standard = StandardForm(picture);
+    }
+    if (!standard) {
+        return std::nullopt;
+    }
+    if (FreeImage_GetImageType(picture) == FIT_RGBAF) {
+        form.m_colour = standard;
+        form.m_alpha = FloatAlpha(picture);
+        if (!form.m_alpha) {
+            return std::nullopt;
+        }
+        PremultiplyInPlace(form.m_colour, form.m_alpha);
         return form;
     }
-    form.m_colour = StandardForm(picture);
-    if (!form.m_colour) {
+    if (!HasAlphaChannel(standard)) {
+        form.m_colour = standard;
+        return form;
+    }
+    const bool split = SplitAlpha(standard, form.m_colour, form.m_alpha);
+    if (standard != picture) {
+        FreeImage_Unload(standard);
+    }
+    if (!split) {
         return std::nullopt;
     }
     return form;

@@ -8,6 +8,14 @@
 // and high dynamic range pictures a tone-mapped 8 bits a channel, and the other types
 // FreeImage knows a linear scale of their range to 8 bits. The picture itself stays as it was
 // loaded: Save As writes it.
+//
+// A picture with an alpha channel, or with transparent palette entries, is shown over a
+// checkerboard. Its form is two planes that every scaler draws as it draws any picture: the
+// colour premultiplied by the alpha, at 24 bits, and the alpha as 8-bit levels. Every mode
+// computes each screen pixel's colour and alpha with the same weights, so that the compositing
+// after the scaler (display/Checkerboard.h) sees the average of premultiplied colour: scaled
+// edges show no dark or light fringe. A 32-bit picture whose fourth bytes are all 255, or all 0
+// as in the BMPs that leave the byte unused, is opaque and drawn as it is.
 #pragma once
 
 #include <FreeImage.h>
@@ -31,6 +39,9 @@ class DisplayForm {
 
     // What the scalers draw: the picture itself, or a standard bitmap of the form's own.
     FIBITMAP* Colour() const { return m_colour; }
+    // The coverage of each pixel, 8-bit levels of the colour's size; null for an opaque
+    // picture. The colour is then premultiplied by it.
+    FIBITMAP* Alpha() const { return m_alpha; }
     // True when the form holds a bitmap of its own.
     bool IsCopy() const { return m_colour && m_colour != m_picture; }
     // The bytes of pixel data the form holds beside the picture.
@@ -41,6 +52,7 @@ class DisplayForm {
 
     FIBITMAP* m_picture = nullptr;  // the caller's
     FIBITMAP* m_colour = nullptr;   // owned when it is not the picture
+    FIBITMAP* m_alpha = nullptr;    // owned
 };
 
 // The form of `picture`, which must outlive it. Nothing when the picture cannot be displayed

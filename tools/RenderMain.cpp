@@ -33,8 +33,8 @@ void PrintTimes(std::vector<double> times) {
     std::printf("median %.3f ms, fastest %.3f ms\n", median, times.front());
 }
 
-int Render(FIBITMAP* picture, const RenderOptions& options) {
-    CRenderSession session(picture, options);
+int Render(FIBITMAP* picture, FIBITMAP* alpha, const RenderOptions& options) {
+    CRenderSession session(picture, options, alpha);
     if (!session.Start()) {
         return Fail("the display thread could not be started");
     }
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     }
     int status = kExitFailed;
     if (std::optional<DisplayForm> form = MakeDisplayForm(picture)) {
-        status = Render(form->Colour(), options);
+        status = Render(form->Colour(), form->Alpha(), options);
     } else if (CanDisplay(picture)) {
         AfxMessageBox("There is not enough memory to show the picture.", MB_OK);
     } else {

@@ -278,6 +278,89 @@ TEST(DisplayFormToneMapping, KeepsAGradientInOrderAndSpreadsItOverTheScreensRang
     }
 }
 
+struct AlphaCase {
+    const char* name;
+    std::function<PictureHandle()> make;
+    std::vector<Bgr> colour;  // premultiplied
+    std::vector<int> alpha;   // empty: the picture is opaque and drawn as it is
+};
+
+PictureHandle ThirtyTwo(std::vector<BYTE> bgra) {
+    return MakePicture(static_cast<unsigned>(bgra.size() / 4), 1, 32, {bgra});
+}
+
+const AlphaCase kAlphaCases[] = {
+    {"StraightAlphaIsPremultiplied",
+     [] {
+         return ThirtyTwo({200, 100, 50, 255, 200, 100, 50, 128, 90, 80, 70, 0});
+     },
+     {{200, 100, 50}, {100, 50, 25}, {0, 0, 0}},
+     {255, 128, 0}},
+    // BMPs often leave the fourth byte 0: all transparent would show nothing at all.
+    {"FourthBytesAllZeroAreOpaque",
+     [] {
+         return ThirtyTwo({1, 2, 3, 0, 4, 5, 6, 0});
+     },
+     {{1, 2, 3}, {4, 5, 6}},
+     {}},
+    {"FourthBytesAllFullAreOpaque",
+     [] {
+         return ThirtyTwo({1, 2, 3, 255});
+     },
+     {{1, 2, 3}},
+     {}},
+    {"PaletteWithATransparentEntry",
+     [] {
+         std::vector<RGBQUAD> palette(256, Rgb(0, 0, 0));
+         palette[1] = Rgb(255, 255, 255);
+         palette[2] = Rgb(0, 0, 200);
+         PictureHandle picture = Palettised(8, palette, {1, 2, 0, 0});
+         BYTE table[3] = {255, 0, 51};
+         FreeImage_SetTransparencyTable(picture.get(), table, 3);
+         return picture;
+     },
+     {{0, 0, 0}, {40, 0, 0}, {0, 0, 0}},
+     {0, 51, 255}},
+    {"SixteenBitsAChannelWithHalfAlpha",
+     [] {
+         return OfType<FIRGBA16>(FIT_RGBA16, 64, {{65535, 0, 0, 32896}}, 1);
+     },
+     {{0, 0, 128}},
+     {128}},
+    {"FloatingPointAlphaIsKeptBesideTheToneMapping",
+     [] {
+         return OfType<FIRGBAF>(FIT_RGBAF, 128, {{1, 1, 1, 0.0f}, {1, 1, 1, 1.0f}}, 2);
+     },
+     {{0, 0, 0}},
+     {0, 255}},
+};
+
+class DisplayFormAlpha : public testing::TestWithParam<AlphaCase> {};
+
+TEST_P(DisplayFormAlpha, IsAPlaneBesideThePremultipliedColour) {
+    const AlphaCase& row = GetParam();
+    PictureHandle picture = row.make();
+    std::optional<DisplayForm> form = MakeDisplayForm(picture.get());
+    ASSERT_TRUE(form);
+    FIBITMAP* alpha = form->Alpha();
+    if (row.alpha.empty()) {
+        EXPECT_EQ(alpha, nullptr);
+        EXPECT_EQ(form->Colour(), picture.get());
+    } else {
+        ASSERT_NE(alpha, nullptr);
+        EXPECT_EQ(FreeImage_GetBPP(form->Colour()), 24u);
+        EXPECT_EQ(FreeImage_GetBPP(alpha), 8u);
+        const BYTE* levels = FreeImage_GetScanLine(alpha, 0);
+        EXPECT_EQ(std::vector<int>(levels, levels + row.alpha.size()), row.alpha);
+    }
+    for (unsigned x = 0; x < row.colour.size(); ++x) {
+        EXPECT_EQ(ShownPixel(form->Colour(), x), row.colour[x]) << "pixel " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, DisplayFormAlpha, testing::ValuesIn(kAlphaCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DisplayFormRefusal, OnlyWhatFreeImageCannotConvertIsRefused) {
     PictureHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 2, 2, 128));
     EXPECT_FALSE(CanDisplay(complex.get()));

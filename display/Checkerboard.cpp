@@ -1,0 +1,81 @@
+#include "display/Checkerboard.h"
+
+#include "display/RescaleModes.h"
+#include "pixels/PixelLayout.h"
+#include "pixels/TargetWindow.h"
+
+#include <array>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kColourDepth = 24;
+constexpr std::uint32_t kAlphaDepth = 8;
+
+// How each mode's scaler lowers a centred picture onto a whole pixel (TargetWindow.h): the
+// PNM and filtered scalers as if an 8-bit canvas held three-byte pixels, the others by whole
+// pixels. The alpha plane lands by the same rule at its own depth.
+Alignment AlignmentOf(int mode) {
+    return mode == 7 || mode == 8 || mode == 9 ? Alignment::kColourPixel : Alignment::kWholePixel;
+}
+
+// (c + (255 - a) × g) / 255, rounded; a premultiplied colour may pass its alpha by a rounding.
+BYTE Over(BYTE colour, unsigned transparency, BYTE grey) {
+    const unsigned value = colour + (transparency * grey + 127) / 255;
+    return static_cast<BYTE>(value > 255 ? 255 : value);
+}
+
+}  // namespace
+
+int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& request, FIBITMAP* alpha,
+                              int left, int top) {
+    const std::uint32_t width = request.TargetWidth();
+    const std::uint32_t height = request.TargetHeight();
+    const std::uint32_t alphaStride = RowStride(width, kAlphaDepth);
+    std::array<RGBQUAD, 256> ramp{};
+    for (unsigned i = 0; i < 256; ++i) {
+        ramp[i].rgbRed = ramp[i].rgbGreen = ramp[i].rgbBlue = static_cast<BYTE>(i);
+    }
+    std::vector<BYTE> coverage;
+    try {
+        coverage.assign(std::size_t{alphaStride} * height, 255);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    ScaleRequest alphaRequest = request;
+    alphaRequest.source = alpha;
+    alphaRequest.targetBits = coverage.data();
+    alphaRequest.targetPalette = ramp.data();
+    if (!ScaleInMode(mode, divisor, alphaRequest)) {
+        return 0;
+    }
+    const auto colourWindow = PlaceTargetWindow(request, kColourDepth, AlignmentOf(mode));
+    const auto alphaWindow = PlaceTargetWindow(alphaRequest, kAlphaDepth, AlignmentOf(mode));
+    if (!colourWindow || !alphaWindow || colourWindow->Empty()) {
+        return 1;
+    }
+    const TargetWindow& to = *colourWindow;
+    const TargetWindow& from = *alphaWindow;
+    if (from.columns != to.columns || from.rows != to.rows) {
+        return 0;
+    }
+    const std::uint32_t firstColumn = static_cast<std::uint32_t>(to.offset % to.targetStride) / 3;
+    const std::uint32_t bottomRow = static_cast<std::uint32_t>(to.offset / to.targetStride);
+    for (std::uint32_t i = 0; i < to.rows; ++i) {
+        BYTE* pixel = request.targetBits + to.offset + std::size_t{i} * to.targetStride;
+        const BYTE* a = coverage.data() + from.offset + std::size_t{i} * from.targetStride;
+        const int y = top + static_cast<int>(height - 1 - (bottomRow + i));
+        for (std::uint32_t j = 0; j < to.columns; ++j, pixel += 3) {
+            if (a[j] == 255) {
+                continue;
+            }
+            const unsigned transparency = 255u - a[j];
+            const BYTE grey = CheckerAt(left + static_cast<int>(firstColumn + j), y);
+            pixel[0] = Over(pixel[0], transparency, grey);
+            pixel[1] = Over(pixel[1], transparency, grey);
+            pixel[2] = Over(pixel[2], transparency, grey);
+        }
+    }
+    return 1;
+}
