@@ -14,7 +14,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 112, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 128, "the layout is part of the version");
 
 namespace {
 
@@ -169,7 +169,10 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
     return SectionFits(header.paletteOffset, header.paletteEntries * sizeof(RGBQUAD), dataStart,
                        fileSize) &&
            SectionFits(header.transparencyOffset, header.transparencyCount, dataStart, fileSize) &&
-           SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize);
+           SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize) &&
+           header.profileBytes <= kMaxColourProfileBytes &&
+           (header.profileBytes == 0 ||
+            SectionFits(header.profileOffset, header.profileBytes, dataStart, fileSize));
 }
 
 // A private mapping: writes to the bitmap stay the loader's own. The pages are the ones the
@@ -223,6 +226,14 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
     }
     if (header.transparencyCount > 0) {
         FreeImage_SetTransparencyTable(dib, table, static_cast<int>(header.transparencyCount));
+    }
+    if (header.profileBytes > 0) {
+        std::vector<BYTE> profile(header.profileBytes);
+        if (!ReadExactly(descriptor, profile.data(), profile.size(), header.profileOffset)) {
+            picture.reset();
+            return AnswerStatus::kMalformed;
+        }
+        FreeImage_CreateICCProfile(dib, profile.data(), static_cast<long>(profile.size()));
     }
     FreeImage_SetTransparent(dib, header.transparent != 0);
     FreeImage_SetDotsPerMeterX(dib, header.dotsPerMeterX);
@@ -312,6 +323,18 @@ bool DecodedPictureWriter::FinishPicture(FIBITMAP* picture,
                                       h.transparencyCount, h.transparencyOffset) &&
                          (pixelOffset || WriteExactly(m_descriptor, FreeImage_GetBits(picture),
                                                       h.pixelBytes, h.pixelOffset));
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
+    h.profileBytes = profile->data && profile->size > 0 ? profile->size : 0;
+    if (written && h.profileBytes > 0) {
+        if (h.profileBytes > kMaxColourProfileBytes || fstat(m_descriptor, &file) != 0) {
+            return false;
+        }
+        h.profileOffset = AlignUp(
+            std::max(static_cast<std::uint64_t>(file.st_size), h.pixelOffset + h.pixelBytes));
+        if (!WriteExactly(m_descriptor, profile->data, h.profileBytes, h.profileOffset)) {
+            return false;
+        }
+    }
     h.outcome = static_cast<std::uint32_t>(DecodeOutcome::kPicture);
     return written && WriteHeader();
 }

@@ -1,5 +1,7 @@
 #include "loading/DisplayForm.h"
 
+#include "loading/ColourProfile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -208,6 +210,13 @@ void PremultiplyInPlace(FIBITMAP* colour, FIBITMAP* alpha) {
     }
 }
 
+// A profile describes the values of integer pictures; tone mapping already made screen values
+// of floating-point ones.
+bool ProfiledType(FIBITMAP* picture) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(picture);
+    return type == FIT_BITMAP || type == FIT_RGB16 || type == FIT_RGBA16;
+}
+
 // A standard bitmap for a picture that the scalers cannot draw as it is; null when FreeImage
 // cannot make one.
 FIBITMAP* StandardForm(FIBITMAP* picture) {
@@ -305,6 +314,17 @@ std::optional<DisplayForm> MakeDisplayForm(FIBITMAP* picture) {
     }
     if (!standard) {
         return std::nullopt;
+    }
+    const unsigned standardBpp = FreeImage_GetBPP(standard);
+    if (ProfiledType(picture) && (standardBpp == 24 || standardBpp == 32) &&
+        NeedsConversionToSrgb(picture)) {
+        if (standard == picture) {
+            standard = FreeImage_Clone(picture);
+            if (!standard) {
+                return std::nullopt;
+            }
+        }
+        ConvertToSrgb(standard, FreeImage_GetICCProfile(picture));
     }
     if (FreeImage_GetImageType(picture) == FIT_RGBAF) {
         form.m_colour = standard;

@@ -4,12 +4,14 @@
 // The loader starts it ahead of time; it waits for its request on kRequestDescriptor, then
 // limits itself before it touches the file: whatever a hostile file makes FreeImage do, it does
 // within this process's address space and processor time.
+#include "loading/ColourProfile.h"
 #include "loading/DecodeRequest.h"
 #include "loading/DecodedPicture.h"
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BmpRewrite.h"
 #include "loading/decoder/LoadFlags.h"
 #include "loading/decoder/Orientation.h"
+#include "loading/decoder/PngProfile.h"
 
 #include <FreeImage.h>
 
@@ -174,6 +176,17 @@ int Decode(const DecodeRequest& request) {
     picture = Upright(picture, RecordedOrientation(picture, format, path));
     if (!picture) {
         OutOfMemory();
+    }
+    if (format == FIF_PNG && !FreeImage_GetICCProfile(picture)->data) {
+        std::vector<BYTE> png = PngProfile(path);
+        if (!png.empty()) {
+            FreeImage_CreateICCProfile(picture, png.data(), static_cast<long>(png.size()));
+        }
+    }
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
+    if (profile->data && (profile->size > kMaxColourProfileBytes ||
+                          !IsReadableProfile(profile->data, profile->size))) {
+        FreeImage_DestroyICCProfile(picture);
     }
     const unsigned width = FreeImage_GetWidth(picture);
     const unsigned height = FreeImage_GetHeight(picture);
