@@ -6,5 +6,7 @@
 // FreeImage's default JPEG load is libjpeg's fast integer transform without smooth chroma
 // upsampling, visibly blockier at colour edges than what other viewers show.
 inline int DecodeFlags(FREE_IMAGE_FORMAT format, int requested) {
-    return format == FIF_JPEG ? requested | JPEG_ACCURATE : requested;
+    return format == FIF_JPEG  ? requested | JPEG_ACCURATE
+           : format == FIF_GIF ? requested | GIF_PLAYBACK
+                               : requested;
 }
