@@ -123,22 +123,17 @@ bool HasTransparentEntries(FIBITMAP* picture) {
     return table && std::any_of(table, table + count, [](BYTE a) { return a < 255; });
 }
 
-// Fourth bytes that all say 255, or all 0, carry no transparency.
-bool HasAlphaChannel(FIBITMAP* picture) {
-    if (FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) != 32) {
+// Fourth bytes that all say 255 carry no transparency.
+bool HasAlphaChannel(FIBITMAP* standard) {
+    if (FreeImage_GetImageType(standard) != FIT_BITMAP || FreeImage_GetBPP(standard) != 32) {
         return false;
     }
-    bool seenTransparent = false;
-    bool seenVisible = false;
-    for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
-        const BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
-        for (unsigned x = 0; x < FreeImage_GetWidth(picture); ++x) {
-            const BYTE alpha = row[4 * x + FI_RGBA_ALPHA];
-            seenTransparent = seenTransparent || alpha < 255;
-            seenVisible = seenVisible || alpha > 0;
-        }
-        if (seenTransparent && seenVisible) {
-            return true;
+    for (unsigned y = 0; y < FreeImage_GetHeight(standard); ++y) {
+        const BYTE* row = FreeImage_GetScanLine(standard, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(standard); ++x) {
+            if (row[4 * x + FI_RGBA_ALPHA] < 255) {
+                return true;
+            }
         }
     }
     return false;

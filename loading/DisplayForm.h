@@ -14,8 +14,8 @@
 // colour premultiplied by the alpha, at 24 bits, and the alpha as 8-bit levels. Every mode
 // computes each screen pixel's colour and alpha with the same weights, so that the compositing
 // after the scaler (display/Checkerboard.h) sees the average of premultiplied colour: scaled
-// edges show no dark or light fringe. A 32-bit picture whose fourth bytes are all 255, or all 0
-// as in the BMPs that leave the byte unused, is opaque and drawn as it is.
+// edges show no dark or light fringe. A 32-bit picture whose fourth bytes are all 255 is opaque
+// and drawn as it is.
 #pragma once
 
 #include <FreeImage.h>

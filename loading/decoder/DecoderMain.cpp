@@ -127,6 +127,32 @@ bool FinishPicture(FIBITMAP* picture) {
     return answer->FinishPicture(picture, offset);
 }
 
+// A 32-bit BMP's fourth byte is reserved, and most leave it 0, which FreeImage reads as alpha:
+// the picture would show nothing at all. Such a picture is opaque.
+bool UnusedFourthBytes(FIBITMAP* picture) {
+    if (FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) != 32) {
+        return false;
+    }
+    for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
+        const BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(picture); ++x) {
+            if (row[4 * x + FI_RGBA_ALPHA] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void MakeOpaque(FIBITMAP* picture) {
+    for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
+        BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(picture); ++x) {
+            row[4 * x + FI_RGBA_ALPHA] = 0xFF;
+        }
+    }
+}
+
 // A BMP that FreeImage would refuse is read from its classic rewrite; any other file, and a
 // BMP too large for the budget, as it is.
 FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
@@ -182,6 +208,9 @@ int Decode(const DecodeRequest& request) {
         if (!png.empty()) {
             FreeImage_CreateICCProfile(picture, png.data(), static_cast<long>(png.size()));
         }
+    }
+    if (format == FIF_BMP && UnusedFourthBytes(picture)) {
+        MakeOpaque(picture);
     }
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
     if (profile->data && (profile->size > kMaxColourProfileBytes ||

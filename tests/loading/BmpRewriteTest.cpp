@@ -120,6 +120,12 @@ const RewriteCase kRewriteCases[] = {
      32,
      {{170, 85, 255, 136}},
      {}},
+    // The classic header's fourth byte is reserved; FreeImage would read its 0 as alpha.
+    {"ClassicThirtyTwoBitsLeaveTheFourthByteUnused",
+     {40, 2, 1, 32, 0, {}, {}, {10, 20, 30, 0, 1, 2, 3, 0}},
+     32,
+     {{30, 20, 10, 255}, {3, 2, 1, 255}},
+     {}},
     // A run, then an end of line right before the end of the bitmap: Debian's FreeImage
     // refuses this. The top row's delta skips three pixels, which stay index 0.
     {"RunLengthEightBits",

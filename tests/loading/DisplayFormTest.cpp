@@ -296,13 +296,12 @@ const AlphaCase kAlphaCases[] = {
      },
      {{200, 100, 50}, {100, 50, 25}, {0, 0, 0}},
      {255, 128, 0}},
-    // BMPs often leave the fourth byte 0: all transparent would show nothing at all.
-    {"FourthBytesAllZeroAreOpaque",
+    {"FourthBytesAllZeroAreAllTransparent",
      [] {
          return ThirtyTwo({1, 2, 3, 0, 4, 5, 6, 0});
      },
-     {{1, 2, 3}, {4, 5, 6}},
-     {}},
+     {{0, 0, 0}, {0, 0, 0}},
+     {0, 0}},
     {"FourthBytesAllFullAreOpaque",
      [] {
          return ThirtyTwo({1, 2, 3, 255});
