@@ -8,6 +8,7 @@ KORVEL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     libfreeimage-dev liblcms2-dev zlib1g-dev qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    python3-pil
     clang clang-format libclang-rt-14-dev
     xvfb xauth
 )
