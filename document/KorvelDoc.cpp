@@ -8,6 +8,7 @@
 #include "document/RescaleMenu.h"
 #include "loading/FreeImageMessages.h"
 #include "loading/LoadPicture.h"
+#include "loading/PicturePages.h"
 #include "loading/SafeWrite.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
@@ -77,9 +78,9 @@ void CKorvelDoc::SetMessageText(const std::string& text) {
     }
 }
 
-int CKorvelDoc::OpenPicture(const std::string& path) {
+int CKorvelDoc::OpenPicture(const std::string& path, unsigned page) {
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
-    FIBITMAP* picture = LoadPicture(path, 0);
+    FIBITMAP* picture = LoadPicture(path, 0, page);
     if (!picture) {
         AfxMessageBox("The file can not be opened", MB_OK);
         return 0;
@@ -110,7 +111,7 @@ int CKorvelDoc::OpenPicture(const std::string& path) {
     AfxGetApp()->AddToRecentFileList(m_strPath);
     m_bRecentFile = FALSE;
     EnableRescaleMode(m_pMainFrame, true);
-    SetMessageText(m_strPath);
+    SetMessageText(ShownPath());
     return 1;
 }
 
@@ -185,7 +186,25 @@ BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
 void CKorvelDoc::ShowPathInsteadOfReady() {
     CStatusBar* bar = m_pMainFrame ? m_pMainFrame->GetMessageBar() : nullptr;
     if (m_pPicture && bar && bar->GetPaneText(0) == kReady) {
-        bar->SetPaneText(0, m_strPath, TRUE);
+        bar->SetPaneText(0, ShownPath(), TRUE);
+    }
+}
+
+std::string CKorvelDoc::ShownPath() const {
+    const PicturePages pages = PagesOf(m_pPicture);
+    if (pages.count <= 1) {
+        return m_strPath;
+    }
+    return m_strPath + "  (page " + std::to_string(pages.page + 1) + " of " +
+           std::to_string(pages.count) + ")";
+}
+
+void CKorvelDoc::OnStepPage(int step) {
+    const PicturePages pages = PagesOf(m_pPicture);
+    const long next = static_cast<long>(pages.page) + step;
+    if (m_pPicture && next >= 0 && next < static_cast<long>(pages.count)) {
+        const std::string path = m_strPath;
+        OpenPicture(path, static_cast<unsigned>(next));
     }
 }
 
@@ -255,6 +274,12 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
         case ID_VIEW_FIT_IMAGE:
             return Handle(
                 call, update, [this] { OnFitImage(); }, whenPicture);
+        case ID_NEXT_PAGE:
+            return Handle(
+                call, update, [this] { OnStepPage(1); }, whenPicture);
+        case ID_PREVIOUS_PAGE:
+            return Handle(
+                call, update, [this] { OnStepPage(-1); }, whenPicture);
         default:
             break;
     }

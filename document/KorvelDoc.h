@@ -19,8 +19,9 @@ class CKorvelDoc : public CDocument {
     CKorvelDoc() = default;
     ~CKorvelDoc() override;
 
-    // 1 when the picture is being shown; failures have been reported in a message box.
-    int OpenPicture(const std::string& path);
+    // 1 when the picture is being shown; failures have been reported in a message box. A file
+    // of pages opens at the given page.
+    int OpenPicture(const std::string& path, unsigned page = 0);
     void ClosePicture();
     // After a refusal: the picture was loaded but is not shown, and no worker exists.
     void UnloadPicture();
@@ -53,4 +54,7 @@ class CKorvelDoc : public CDocument {
     void StopDisplayThread();
     void ShowNoPicture();
     void SetMessageText(const std::string& text);
+    // The path, and for a file of pages which page is shown of how many.
+    std::string ShownPath() const;
+    void OnStepPage(int step);
 };

@@ -1,5 +1,6 @@
 #include "loading/DecodedPicture.h"
 
+#include "loading/PicturePages.h"
 #include "loading/PixelMappings.h"
 
 #include <fcntl.h>
@@ -14,7 +15,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 128, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 136, "the layout is part of the version");
 
 namespace {
 
@@ -170,6 +171,7 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
                        fileSize) &&
            SectionFits(header.transparencyOffset, header.transparencyCount, dataStart, fileSize) &&
            SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize) &&
+           header.pageCount >= 1 && header.page < header.pageCount &&
            header.profileBytes <= kMaxColourProfileBytes &&
            (header.profileBytes == 0 ||
             SectionFits(header.profileOffset, header.profileBytes, dataStart, fileSize));
@@ -236,6 +238,9 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
         FreeImage_CreateICCProfile(dib, profile.data(), static_cast<long>(profile.size()));
     }
     FreeImage_SetTransparent(dib, header.transparent != 0);
+    if (header.pageCount > 1) {
+        RecordPages(dib, {header.page, header.pageCount});
+    }
     FreeImage_SetDotsPerMeterX(dib, header.dotsPerMeterX);
     FreeImage_SetDotsPerMeterY(dib, header.dotsPerMeterY);
     FreeImage_GetICCProfile(dib)->flags = static_cast<WORD>(header.iccFlags);
@@ -249,6 +254,12 @@ DecodedPictureWriter::DecodedPictureWriter(int descriptor) : m_descriptor(descri
     m_header.version = kDecodedPictureVersion;
     m_header.headerSize = sizeof(DecodedPictureHeader);
     m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kIncomplete);
+    m_header.pageCount = 1;
+}
+
+void DecodedPictureWriter::SetPages(std::uint32_t page, std::uint32_t count) {
+    m_header.page = page;
+    m_header.pageCount = count;
 }
 
 bool DecodedPictureWriter::WriteHeader() {

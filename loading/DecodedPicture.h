@@ -74,6 +74,8 @@ struct DecodedPictureHeader {
     std::uint64_t pixelBytes;
     std::uint64_t profileOffset;
     std::uint64_t profileBytes;
+    std::uint32_t page;
+    std::uint32_t pageCount;
 };
 
 // Each message: this head, then `length` bytes of text without a terminating zero.
@@ -101,6 +103,8 @@ class DecodedPictureWriter {
     // `pixelOffset` says where the file already holds the picture's pixel rows; without it they
     // are written after everything else in the file.
     bool FinishPicture(FIBITMAP* picture, std::optional<std::uint64_t> pixelOffset = {});
+    // Before FinishPicture, for a page of a file of pages; a picture is otherwise page 0 of 1.
+    void SetPages(std::uint32_t page, std::uint32_t count);
 
   private:
     bool WriteHeader();

@@ -184,13 +184,14 @@ std::string GetDecoderPath() {
     return KORVEL_BUILT_DECODER;
 }
 
-FIBITMAP* LoadPicture(const std::string& path, int flags) {
+FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page) {
     const PictureBudget budget = GetPictureBudget();
     const DecodeDeadlines deadlines = GetDecodeDeadlines();
     const std::string program = GetDecoderPath();
     DecodeRequest request;
     request.path = path;
     request.flags = flags;
+    request.page = page;
     request.budget = budget;
     request.addressSpaceBytes = AddressSpaceFor(budget);
     request.processorSeconds = static_cast<std::uint64_t>(deadlines.processorTime.count());

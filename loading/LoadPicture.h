@@ -17,8 +17,9 @@
 
 // Recognises the format by content, then by extension, and loads it with FreeImage_Load(format,
 // path, flags). Null when the file cannot be loaded; the caller owns the bitmap and gives it back
-// with ReleaseLoadedPicture.
-FIBITMAP* LoadPicture(const std::string& path, int flags);
+// with ReleaseLoadedPicture. A page other than the first of a file of pages is asked for by its
+// number; PicturePages.h tells which page a picture is and how many its file has.
+FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page = 0);
 
 // Unloads a picture that LoadPicture returned. Its pixels are a mapping of the decoder's answer,
 // not FreeImage's memory: FreeImage_Unload alone would leave that mapping behind. Null is

@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -186,6 +187,30 @@ FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
     return picture;
 }
 
+bool IsFileOfPages(FREE_IMAGE_FORMAT format) {
+    return format == FIF_TIFF || format == FIF_ICO || format == FIF_GIF;
+}
+
+// The file's pages, and the one asked for when that is not the first: FreeImage_Load reads
+// only the first. A GIF's page is played onto the logical screen from the first frame on.
+FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsigned& pages) {
+    FIMULTIBITMAP* file = FreeImage_OpenMultiBitmap(format, request.path.c_str(), FALSE, TRUE, TRUE,
+                                                    DecodeFlags(format, request.flags));
+    if (!file) {
+        return nullptr;
+    }
+    pages = static_cast<unsigned>(std::max(FreeImage_GetPageCount(file), 0));
+    FIBITMAP* copy = nullptr;
+    if (request.page > 0 && request.page < pages) {
+        if (FIBITMAP* page = FreeImage_LockPage(file, static_cast<int>(request.page))) {
+            copy = FreeImage_Clone(page);
+            FreeImage_UnlockPage(file, page, FALSE);
+        }
+    }
+    FreeImage_CloseMultiBitmap(file, 0);
+    return copy;
+}
+
 int Decode(const DecodeRequest& request) {
     const char* path = request.path.c_str();
     const FREE_IMAGE_FORMAT format = FormatOf(path);
@@ -195,10 +220,21 @@ int Decode(const DecodeRequest& request) {
     if (!HeaderFitsBudget(format, request)) {
         return kDecoderAnswered;
     }
-    FIBITMAP* picture = Load(format, request);
+    unsigned pages = 1;
+    FIBITMAP* picture = nullptr;
+    if (IsFileOfPages(format)) {
+        // Counting the pages of a file whose first page is asked for says nothing of that page.
+        recording = request.page > 0;
+        picture = OpenPages(format, request, pages);
+        recording = true;
+    }
+    if (request.page == 0) {
+        picture = Load(format, request);
+    }
     if (!picture) {
         return answer->FinishNotLoaded() ? kDecoderAnswered : kDecoderCannotAnswer;
     }
+    answer->SetPages(request.page, std::max(pages, 1u));
     picture = Upright(picture, RecordedOrientation(picture, format, path));
     if (!picture) {
         OutOfMemory();
