@@ -20,9 +20,18 @@ Alignment AlignmentOf(int mode) {
     return mode == 7 || mode == 8 || mode == 9 ? Alignment::kColourPixel : Alignment::kWholePixel;
 }
 
-// (c + (255 - a) × g) / 255, rounded; a premultiplied colour may pass its alpha by a rounding.
-BYTE Over(BYTE colour, unsigned transparency, BYTE grey) {
-    const unsigned value = colour + (transparency * grey + 127) / 255;
+// What a square of `grey` adds under each transparency 255 - a: (255 - a) × grey / 255, rounded.
+std::array<BYTE, 256> ShareOf(BYTE grey) {
+    std::array<BYTE, 256> share{};
+    for (unsigned transparency = 0; transparency < 256; ++transparency) {
+        share[transparency] = static_cast<BYTE>((transparency * grey + 127) / 255);
+    }
+    return share;
+}
+
+// A premultiplied colour may pass its alpha by a rounding.
+BYTE Over(BYTE colour, BYTE share) {
+    const unsigned value = unsigned{colour} + share;
     return static_cast<BYTE>(value > 255 ? 255 : value);
 }
 
@@ -60,6 +69,8 @@ int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& reque
     if (from.columns != to.columns || from.rows != to.rows) {
         return 0;
     }
+    static const std::array<BYTE, 256> lightShare = ShareOf(kCheckerLight);
+    static const std::array<BYTE, 256> darkShare = ShareOf(kCheckerDark);
     const std::uint32_t firstColumn = static_cast<std::uint32_t>(to.offset % to.targetStride) / 3;
     const std::uint32_t bottomRow = static_cast<std::uint32_t>(to.offset / to.targetStride);
     for (std::uint32_t i = 0; i < to.rows; ++i) {
@@ -70,11 +81,12 @@ int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& reque
             if (a[j] == 255) {
                 continue;
             }
-            const unsigned transparency = 255u - a[j];
-            const BYTE grey = CheckerAt(left + static_cast<int>(firstColumn + j), y);
-            pixel[0] = Over(pixel[0], transparency, grey);
-            pixel[1] = Over(pixel[1], transparency, grey);
-            pixel[2] = Over(pixel[2], transparency, grey);
+            const int x = left + static_cast<int>(firstColumn + j);
+            const BYTE share =
+                (CheckerAt(x, y) == kCheckerLight ? lightShare : darkShare)[255 - a[j]];
+            pixel[0] = Over(pixel[0], share);
+            pixel[1] = Over(pixel[1], share);
+            pixel[2] = Over(pixel[2], share);
         }
     }
     return 1;
