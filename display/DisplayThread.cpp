@@ -75,6 +75,12 @@ void CDisplayThread::Shutdown() {
     WaitForThreadHandlingSentMessages(*this);
 }
 
+void CDisplayThread::ReplaceSource(FIBITMAP* source, FIBITMAP* alpha) {
+    CSingleLock lock(m_renderLock);
+    m_source = source;
+    m_alpha = alpha;
+}
+
 DisplayState CDisplayThread::State() {
     CSingleLock lock(m_renderLock);
     return {m_zoomDivisor,  m_fitDivisor,  m_fitByHeight,  m_rescaleMode,

@@ -54,6 +54,11 @@ class CDisplayThread : public CWinThread {
     // coordinates) into the region canvas at the last frame's zoom. 1 on success.
     int RenderRegion(const CRect& rect);
 
+    // On the GUI thread: the next frame of an animation, of the same size as the last, drawn
+    // from the next render on. The last frame's bitmaps may go once this returns: no render is
+    // reading them then.
+    void ReplaceSource(FIBITMAP* source, FIBITMAP* alpha);
+
     CCriticalSection& RenderLock() { return m_renderLock; }
     // With the render lock held: whether a canvas of the worker's is selected into the
     // canvas DC (none after a render that could not build one).
@@ -70,8 +75,8 @@ class CDisplayThread : public CWinThread {
     int RenderRegionThroughScratch(const CRect& scalerRect, const CRect& rect);
     int ScaleRegion(const CRect& rect, const Canvas& target) const;
 
-    FIBITMAP* const m_source;
-    FIBITMAP* const m_alpha;
+    FIBITMAP* m_source;
+    FIBITMAP* m_alpha;
     int m_viewHeight = 0;
     int m_viewWidth = 0;
     std::uint32_t m_sourceWidth = 0;

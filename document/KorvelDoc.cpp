@@ -20,6 +20,9 @@
 #include "platform/ui/WinApp.h"
 #include "res/resource.h"
 
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +30,18 @@
 namespace {
 
 constexpr const char* kReady = "Ready";
+
+// GIF frames that ask for no delay, or for less than a screen can show, play at the pace
+// other viewers give them.
+constexpr unsigned kShortestFrameMilliseconds = 20;
+constexpr unsigned kUntimedFrameMilliseconds = 100;
+// How often a stopped animation looks whether the view is back at the fit.
+constexpr unsigned kZoomedCheckMilliseconds = 200;
+
+unsigned FrameDelay(unsigned milliseconds) {
+    return milliseconds == 0 ? kUntimedFrameMilliseconds
+                             : std::max(milliseconds, kShortestFrameMilliseconds);
+}
 
 unsigned DLL_CALLCONV ReadFromStream(void* buffer, unsigned size, unsigned count,
                                      fi_handle stream) {
@@ -65,8 +80,11 @@ void EnableRescaleMode(CFrameWnd* frame, bool enable) {
 
 }  // namespace
 
+CKorvelDoc::CKorvelDoc() = default;
+
 CKorvelDoc::~CKorvelDoc() {
     // Normally closed before; the windows may be gone, so only the worker and the picture.
+    StopAnimation();
     StopDisplayThread();
     m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
@@ -112,6 +130,7 @@ int CKorvelDoc::OpenPicture(const std::string& path, unsigned page) {
     m_bRecentFile = FALSE;
     EnableRescaleMode(m_pMainFrame, true);
     SetMessageText(ShownPath());
+    StartAnimation();
     return 1;
 }
 
@@ -129,6 +148,58 @@ void CKorvelDoc::ShowNoPicture() {
     UpdateAllViews(nullptr, 0);
 }
 
+void CKorvelDoc::StartAnimation() {
+    const PicturePages pages = PagesOf(m_pPicture);
+    if (pages.count <= 1 || pages.frameMilliseconds == 0 || pages.page != 0) {
+        return;
+    }
+    m_animationLoops = pages.loops;
+    m_loopsPlayed = 0;
+    m_animationTimer = std::make_unique<QTimer>();
+    m_animationTimer->setSingleShot(true);
+    QObject::connect(m_animationTimer.get(), &QTimer::timeout, [this] { OnAnimationTick(); });
+    m_animationTimer->start(static_cast<int>(FrameDelay(pages.frameMilliseconds)));
+}
+
+void CKorvelDoc::StopAnimation() {
+    m_animationTimer.reset();
+}
+
+void CKorvelDoc::OnAnimationTick() {
+    if (!m_pPicture || !m_pDisplayThread || !m_animationTimer) {
+        return;
+    }
+    const DisplayState state = m_pDisplayThread->State();
+    if (!state.hasFrame || state.zoomDivisor != state.fitDivisor) {
+        m_animationTimer->start(static_cast<int>(kZoomedCheckMilliseconds));
+        return;
+    }
+    const PicturePages pages = PagesOf(m_pPicture);
+    unsigned next = pages.page + 1;
+    if (next >= pages.count) {
+        if (m_animationLoops != 0 && ++m_loopsPlayed >= m_animationLoops) {
+            return;
+        }
+        next = 0;
+    }
+    FIBITMAP* frame = LoadPicture(m_strPath, 0, next);
+    std::optional<DisplayForm> form = frame ? MakeDisplayForm(frame) : std::nullopt;
+    if (!form || FreeImage_GetWidth(frame) != FreeImage_GetWidth(m_pPicture) ||
+        FreeImage_GetHeight(frame) != FreeImage_GetHeight(m_pPicture)) {
+        // A frame that does not load ends the play; its reasons have been shown once.
+        form.reset();
+        ReleaseLoadedPicture(frame);
+        return;
+    }
+    m_pDisplayThread->ReplaceSource(form->Colour(), form->Alpha());
+    m_displayForm = std::move(form);
+    ReleaseLoadedPicture(m_pPicture);
+    m_pPicture = frame;
+    PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_ZOOM, 0, 1);
+    SetMessageText(ShownPath());
+    m_animationTimer->start(static_cast<int>(FrameDelay(PagesOf(frame).frameMilliseconds)));
+}
+
 void CKorvelDoc::UnloadPicture() {
     m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
@@ -143,6 +214,7 @@ void CKorvelDoc::ClosePicture() {
     if (!m_pPicture) {
         return;
     }
+    StopAnimation();
     StopDisplayThread();
     m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);

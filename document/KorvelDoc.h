@@ -7,16 +7,18 @@
 
 #include <FreeImage.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 class CCmdUI;
 class CDisplayThread;
 class CFrameWnd;
+class QTimer;
 
 class CKorvelDoc : public CDocument {
   public:
-    CKorvelDoc() = default;
+    CKorvelDoc();
     ~CKorvelDoc() override;
 
     // 1 when the picture is being shown; failures have been reported in a message box. A file
@@ -57,4 +59,13 @@ class CKorvelDoc : public CDocument {
     // The path, and for a file of pages which page is shown of how many.
     std::string ShownPath() const;
     void OnStepPage(int step);
+    // An animated GIF plays while the view is at the fit: each frame is the next page, decoded
+    // when its turn comes, and replaces the picture, its form and the worker's source.
+    void StartAnimation();
+    void StopAnimation();
+    void OnAnimationTick();
+
+    std::unique_ptr<QTimer> m_animationTimer;
+    unsigned m_animationLoops = 0;
+    unsigned m_loopsPlayed = 0;
 };

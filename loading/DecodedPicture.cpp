@@ -15,7 +15,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 136, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 144, "the layout is part of the version");
 
 namespace {
 
@@ -239,7 +239,7 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
     }
     FreeImage_SetTransparent(dib, header.transparent != 0);
     if (header.pageCount > 1) {
-        RecordPages(dib, {header.page, header.pageCount});
+        RecordPages(dib, {header.page, header.pageCount, header.frameMilliseconds, header.loops});
     }
     FreeImage_SetDotsPerMeterX(dib, header.dotsPerMeterX);
     FreeImage_SetDotsPerMeterY(dib, header.dotsPerMeterY);
@@ -260,6 +260,11 @@ DecodedPictureWriter::DecodedPictureWriter(int descriptor) : m_descriptor(descri
 void DecodedPictureWriter::SetPages(std::uint32_t page, std::uint32_t count) {
     m_header.page = page;
     m_header.pageCount = count;
+}
+
+void DecodedPictureWriter::SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops) {
+    m_header.frameMilliseconds = frameMilliseconds;
+    m_header.loops = loops;
 }
 
 bool DecodedPictureWriter::WriteHeader() {

@@ -76,6 +76,8 @@ struct DecodedPictureHeader {
     std::uint64_t profileBytes;
     std::uint32_t page;
     std::uint32_t pageCount;
+    std::uint32_t frameMilliseconds;
+    std::uint32_t loops;
 };
 
 // Each message: this head, then `length` bytes of text without a terminating zero.
@@ -105,6 +107,8 @@ class DecodedPictureWriter {
     bool FinishPicture(FIBITMAP* picture, std::optional<std::uint64_t> pixelOffset = {});
     // Before FinishPicture, for a page of a file of pages; a picture is otherwise page 0 of 1.
     void SetPages(std::uint32_t page, std::uint32_t count);
+    // Before FinishPicture, for a frame of an animation.
+    void SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops);
 
   private:
     bool WriteHeader();

@@ -8,6 +8,8 @@ namespace {
 
 constexpr const char* kPageKey = "KorvelPage";
 constexpr const char* kCountKey = "KorvelPageCount";
+constexpr const char* kTimeKey = "KorvelFrameTime";
+constexpr const char* kLoopsKey = "KorvelLoops";
 
 unsigned Read(FIBITMAP* picture, const char* key, unsigned otherwise) {
     FITAG* tag = nullptr;
@@ -27,7 +29,8 @@ PicturePages PagesOf(FIBITMAP* picture) {
     if (!picture) {
         return {};
     }
-    return {Read(picture, kPageKey, 0), Read(picture, kCountKey, 1)};
+    return {Read(picture, kPageKey, 0), Read(picture, kCountKey, 1), Read(picture, kTimeKey, 0),
+            Read(picture, kLoopsKey, 0)};
 }
 
 void RecordPages(FIBITMAP* picture, const PicturePages& pages) {
@@ -35,4 +38,8 @@ void RecordPages(FIBITMAP* picture, const PicturePages& pages) {
                                   std::to_string(pages.page).c_str());
     FreeImage_SetMetadataKeyValue(FIMD_CUSTOM, picture, kCountKey,
                                   std::to_string(pages.count).c_str());
+    FreeImage_SetMetadataKeyValue(FIMD_CUSTOM, picture, kTimeKey,
+                                  std::to_string(pages.frameMilliseconds).c_str());
+    FreeImage_SetMetadataKeyValue(FIMD_CUSTOM, picture, kLoopsKey,
+                                  std::to_string(pages.loops).c_str());
 }

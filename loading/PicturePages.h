@@ -7,6 +7,9 @@
 struct PicturePages {
     unsigned page = 0;   // from 0
     unsigned count = 1;  // 1 for a file of one picture
+    // An animation's: how long this frame shows, and how often the whole plays (0: for ever).
+    unsigned frameMilliseconds = 0;
+    unsigned loops = 0;
 };
 
 // Read from what the loader recorded on the picture; a picture it did not load is page 0 of 1.

@@ -211,6 +211,16 @@ FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsi
     return copy;
 }
 
+// A GIF frame's delay in milliseconds, and on the first frame how often the whole plays.
+std::uint32_t AnimationValue(FIBITMAP* picture, const char* key) {
+    FITAG* tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_ANIMATION, picture, key, &tag) || !tag ||
+        FreeImage_GetTagType(tag) != FIDT_LONG || FreeImage_GetTagCount(tag) < 1) {
+        return 0;
+    }
+    return *static_cast<const DWORD*>(FreeImage_GetTagValue(tag));
+}
+
 int Decode(const DecodeRequest& request) {
     const char* path = request.path.c_str();
     const FREE_IMAGE_FORMAT format = FormatOf(path);
@@ -235,6 +245,9 @@ int Decode(const DecodeRequest& request) {
         return answer->FinishNotLoaded() ? kDecoderAnswered : kDecoderCannotAnswer;
     }
     answer->SetPages(request.page, std::max(pages, 1u));
+    if (format == FIF_GIF) {
+        answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
+    }
     picture = Upright(picture, RecordedOrientation(picture, format, path));
     if (!picture) {
         OutOfMemory();
