@@ -352,6 +352,67 @@ TEST_P(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
     }
 }
 
+// An 8-bit grey line whose pixel x holds step * x, enlarged into a canvas of the scaled size,
+// and the levels that pixels firstPixel onwards hold in every row. Each level is the span's
+// weights from the contribution table times the line's pixels, summed in double and rounded
+// half up.
+struct WorkedRow {
+    const char* name;
+    KernelType kernel;
+    unsigned step;
+    Geometry geometry;
+    int firstPixel;
+    std::vector<int> levels;
+};
+
+const WorkedRow kWorkedRows[] = {
+    // Pixel 448's centre is source pixel 57 exactly: its span's weights are 0, 0, 1, 0, 0. The
+    // sums are 57.128, 57.256, 57.385, 57.513, 57.641 and 57.769, the ramp's own values there.
+    {"CatmullRom75To585",
+     KERNEL_CATMULLROM,
+     1,
+     {75, 1, 585, 8, 585, 8},
+     449,
+     {57, 57, 57, 58, 58, 58}},
+    // Pixel 64's centre is source pixel 27 1/7, 8/7 from pixel 26, where the kernel is 0. The
+    // kernel keeps a ramp straight: the sums are 3u - 2 for pixel u.
+    {"Bicubic33To77",
+     KERNEL_BICUBIC,
+     7,
+     {33, 1, 77, 4, 77, 4},
+     62,
+     {184, 187, 190, 193, 196, 199, 202, 205, 208}},
+};
+
+TEST_P(FilteredOracle, WorkedEnlargementsGiveTheirLevels) {
+    const ChosenInstructionSet chosen(GetParam());
+    for (const WorkedRow& row : kWorkedRows) {
+        SCOPED_TRACE(row.name);
+        const Geometry& g = row.geometry;
+        std::vector<BYTE> line(g.width);
+        for (unsigned x = 0; x < g.width; ++x) {
+            line[x] = static_cast<BYTE>(x * row.step);
+        }
+        const PictureHandle picture = MakePicture(g.width, 1, 8, {line});
+        const std::size_t stride = RowStride(static_cast<std::uint32_t>(g.canvasWidth), 8);
+        GuardedTarget canvas(stride * static_cast<std::size_t>(g.canvasHeight), kFill);
+        ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, row.kernel, 8,
+                                g.canvasWidth, g.canvasHeight, canvas.data()),
+                  1);
+        ASSERT_TRUE(canvas.GuardsIntact());
+        const std::vector<BYTE> bytes = canvas.Bytes();
+        for (int y = 0; y < g.canvasHeight; ++y) {
+            const auto from =
+                bytes.begin() + static_cast<std::ptrdiff_t>(y * stride) + row.firstPixel;
+            EXPECT_EQ(std::vector<int>(from, from + static_cast<std::ptrdiff_t>(row.levels.size())),
+                      row.levels)
+                << "row " << y;
+        }
+        EXPECT_NO_FATAL_FAILURE(
+            ExpectOraclesBytes(picture.get(), ResampleKernels()[row.kernel], g));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySupportedSet, FilteredOracle,
                          testing::ValuesIn(SupportedInstructionSets()),
                          [](const testing::TestParamInfo<InstructionSet>& info) {
