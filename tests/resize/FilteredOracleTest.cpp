@@ -94,8 +94,8 @@ struct Geometry {
     int scaledWidth, scaledHeight, canvasWidth, canvasHeight;
 };
 
-std::string Describe(const DepthCase& depth, const KernelEntry& kernel, const Geometry& g) {
-    return std::string(depth.name) + ", " + kernel.name + ": " + std::to_string(g.width) + "x" +
+std::string Describe(const std::string& picture, const KernelEntry& kernel, const Geometry& g) {
+    return picture + ", " + kernel.name + ": " + std::to_string(g.width) + "x" +
            std::to_string(g.height) + " scaled to " + std::to_string(g.scaledWidth) + "x" +
            std::to_string(g.scaledHeight) + " in a canvas " + std::to_string(g.canvasWidth) + "x" +
            std::to_string(g.canvasHeight);
@@ -249,7 +249,7 @@ void ExpectOraclesBytes(FIBITMAP* picture, const KernelEntry& kernel, const Geom
 // The same for a picture made from `seed`.
 void ExpectOraclesBytes(const DepthCase& depth, const KernelEntry& kernel, const Geometry& g,
                         std::uint32_t seed) {
-    SCOPED_TRACE(Describe(depth, kernel, g));
+    SCOPED_TRACE(Describe(depth.name, kernel, g));
     const PictureHandle picture = MakeSource(depth.source, g.width, g.height, seed);
     ExpectOraclesBytes(picture.get(), kernel, g);
 }
@@ -293,7 +293,7 @@ TEST_P(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
         for (const KernelEntry& kernel : ResampleKernels()) {
             for (int round = 0; round < 30; ++round) {
                 const Geometry g = RandomGeometry(random);
-                SCOPED_TRACE(Describe(depth, kernel, g));
+                SCOPED_TRACE(Describe(depth.name, kernel, g));
                 const PictureHandle picture =
                     MakeSource(depth.source, g.width, g.height, static_cast<std::uint32_t>(round));
                 const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
@@ -311,7 +311,8 @@ TEST_P(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
 }
 
 // Lines of several blocks of the row pass, heights that its groups of lines do not divide, and
-// canvases of several bands of rows in both orders, shrunk, enlarged and windowed.
+// canvases of several bands of rows in both orders, shrunk, enlarged and windowed, with every
+// kernel.
 TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
     const ChosenInstructionSet chosen(GetParam());
     const Geometry geometries[] = {
@@ -321,11 +322,6 @@ TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
     };
     for (const DepthCase& depth : kDepths) {
         for (const KernelEntry& kernel : ResampleKernels()) {
-            // The viewer's two kernels, and one whose negative lobes reach both limits.
-            if (kernel.type != KERNEL_BOX && kernel.type != KERNEL_BILINEAR &&
-                kernel.type != KERNEL_LANCZOS3) {
-                continue;
-            }
             for (const Geometry& g : geometries) {
                 ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, kernel, g, 11));
             }
@@ -348,6 +344,72 @@ TEST_P(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
     for (const DepthCase& depth : kDepths) {
         for (const Geometry& g : geometries) {
             ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, ResampleKernels()[KERNEL_BOX], g, 5));
+        }
+    }
+}
+
+// A ramp or an edge along the line in every byte, another one in each byte of a pixel and in
+// each row: rising over the whole line, a step from 0 to 255 in the middle, falling, a step down.
+PictureHandle MakeRampsAndEdges(unsigned width, unsigned height, unsigned bpp) {
+    PictureHandle picture = MakePicture(width, height, bpp);
+    const unsigned bytes = bpp / 8;
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* line = FreeImage_GetScanLine(picture.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned rising = x * 255 / std::max(width - 1, 1u);
+            const unsigned step = 2 * x < width ? 0 : 255;
+            const unsigned levels[] = {rising, step, 255 - rising, 255 - step};
+            for (unsigned k = 0; k < bytes; ++k) {
+                line[x * bytes + k] = static_cast<BYTE>(levels[(k + y) % 4]);
+            }
+        }
+    }
+    return picture;
+}
+
+struct Factor {
+    int times;
+    int over;
+};
+
+// Shrinks and enlargements by simple fractions. Their sample centres fall on whole source
+// pixels and on sevenths, thirds and halves of them, where kernels have exact zeros and spans
+// get zero weights at their ends; 39/5 is the worked example's.
+const Factor kFactors[] = {
+    {1, 7}, {1, 5}, {2, 7}, {1, 3}, {1, 2}, {2, 3}, {5, 7}, {6, 7}, {8, 7},  {4, 3},  {3, 2},
+    {2, 1}, {7, 3}, {5, 2}, {3, 1}, {7, 2}, {4, 1}, {5, 1}, {7, 1}, {39, 5}, {11, 1},
+};
+
+// Every kernel on lines of every width up to 80, each scaled by every factor: with its height
+// kept, which changes the height first when the width grows, and for enlargements up to 3.5
+// also with its height made 3.5 times as large, which then changes the width first. Of the
+// two, one canvas is as wide as the scaled picture and the other shows the middle two thirds
+// of it, by turns from one width to the next. Spans at both ends of a line, spans with
+// negative lobes over edges and spans whose end weights are exact zeros all meet the padded
+// row pass here.
+TEST_P(FilteredOracle, EveryKernelGivesTheOraclesBytesOnRampsAndEdges) {
+    const ChosenInstructionSet chosen(GetParam());
+    for (const unsigned bpp : {8u, 24u, 32u}) {
+        const std::string name = std::to_string(bpp) + "-bit ramps and edges";
+        for (unsigned width = 1; width <= 80; ++width) {
+            const PictureHandle picture = MakeRampsAndEdges(width, 2, bpp);
+            const bool wholeFirst = width % 2 == 0;
+            for (const Factor& f : kFactors) {
+                const int w = static_cast<int>(width);
+                const int scaled = std::max(1, (w * f.times + f.over / 2) / f.over);
+                const int window = std::max(1, scaled - scaled / 3);
+                std::vector<Geometry> geometries{
+                    {width, 2, scaled, 2, wholeFirst ? scaled : window, 2}};
+                if (f.times > f.over && 2 * f.times <= 7 * f.over) {
+                    geometries.push_back({width, 2, scaled, 7, wholeFirst ? window : scaled, 4});
+                }
+                for (const KernelEntry& kernel : ResampleKernels()) {
+                    for (const Geometry& g : geometries) {
+                        SCOPED_TRACE(Describe(name, kernel, g));
+                        ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(picture.get(), kernel, g));
+                    }
+                }
+            }
         }
     }
 }
