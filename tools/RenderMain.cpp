@@ -76,8 +76,12 @@ int main(int argc, char** argv) {
         std::fputs(kRenderUsage, stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("korvel-render %s\n", KORVEL_VERSION);
+        return 0;
+    }
     if (!parsed.options) {
-        std::fprintf(stderr, "korvel-render: %s\n%s", parsed.error.c_str(), kRenderUsage);
+        std::fprintf(stderr, "korvel-render: %s\n%s", parsed.error.c_str(), kRenderHint);
         return kExitBadArguments;
     }
     const RenderOptions& options = *parsed.options;

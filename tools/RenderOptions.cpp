@@ -21,13 +21,20 @@ const char* const kRenderUsage =
     "                    render\n"
     "  --repeat N        render the last frame N more times; print the median and the fastest\n"
     "                    render time in ms\n"
+    "  --help, --version this text; the version\n"
     "OUTPUT              .png or .bmp: the view's visible client area\n";
+
+const char* const kRenderHint =
+    "usage: korvel-render [options] PICTURE OUTPUT; 'korvel-render --help' lists the options\n";
 
 namespace {
 
 // In the order of the Rescale mode menu: the value is the position + 1.
 constexpr std::array<std::string_view, 9> kModeNames = {
     "arealinear", "areamap", "nearest", "lowpass", "linear", "nofilter", "pnm", "bilinear", "box"};
+
+constexpr std::array<std::string_view, 6> kValueOptions = {"--view", "--scrollbar", "--mode",
+                                                           "--zoom", "--scroll",    "--repeat"};
 
 // Generous bounds that keep every later sum and product far inside an int.
 constexpr int kMaxViewSide = 32767;
@@ -90,6 +97,10 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
             result.help = true;
             return result;
         }
+        if (argument == "--version") {
+            result.version = true;
+            return result;
+        }
         if (argument == "--fit") {
             options.fit = true;
             continue;
@@ -101,6 +112,10 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
         if (argument.rfind("--", 0) != 0) {
             positional.push_back(argument);
             continue;
+        }
+        if (std::find(kValueOptions.begin(), kValueOptions.end(), argument) ==
+            kValueOptions.end()) {
+            return fail("unknown option " + argument);
         }
         if (i + 1 >= arguments.size()) {
             return fail(argument + " needs a value");
@@ -121,8 +136,6 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
             options.scrolls.emplace_back(x, y);
         } else if (argument == "--repeat") {
             valid = ParseInt(value, 1, kMaxRepeat, options.repeat);
-        } else {
-            return fail("unknown option " + argument);
         }
         if (!valid) {
             return fail("bad value for " + argument + ": " + value);

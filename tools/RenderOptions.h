@@ -26,8 +26,11 @@ struct ParsedOptions {
     std::optional<RenderOptions> options;  // empty: see error, or help
     std::string error;
     bool help = false;
+    bool version = false;
 };
 
 ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments);
 
 extern const char* const kRenderUsage;
+// What bad arguments get after their message: one line that points at --help.
+extern const char* const kRenderHint;

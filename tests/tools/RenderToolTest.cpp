@@ -118,8 +118,28 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArguments{"RepeatZero", {"--repeat", "0", "in.png", "out.png"}},
                     BadArguments{"ScrollNegative", {"--scroll", "-1,0", "in.png", "out.png"}},
                     BadArguments{"MissingValue", {"in.png", "out.png", "--view"}},
-                    BadArguments{"OutputNeitherPngNorBmp", {"in.png", "out.jpg"}}),
+                    BadArguments{"OutputNeitherPngNorBmp", {"in.png", "out.jpg"}},
+                    BadArguments{"UnknownOptionLast", {"in.png", "out.png", "--sharpen"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RenderToolArguments, GetOneLineThatPointsAtHelp) {
+    const RunResult run = Render(GetParam().arguments);
+    const auto firstLine = run.err.find('\n');
+    ASSERT_NE(firstLine, std::string::npos) << run.err;
+    const std::string hint = run.err.substr(firstLine + 1);
+    EXPECT_EQ(std::count(hint.begin(), hint.end(), '\n'), 1) << run.err;
+    EXPECT_NE(hint.find("korvel-render --help"), std::string::npos) << run.err;
+}
+
+TEST_F(RenderToolTest, HelpAndVersionAnswerOnStandardOutput) {
+    const RunResult help = Render({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: korvel-render"), std::string::npos) << help.out;
+    const RunResult version = Render({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "korvel-render " KORVEL_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}
 
 TEST_F(RenderToolTest, APictureThatCannotBeOpenedFailsWithTheViewersMessage) {
     const RunResult run = Render({Path("missing.png").string(), Path("out.png").string()});
