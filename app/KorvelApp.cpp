@@ -77,6 +77,10 @@ BOOL CKorvelApp::InitInstance() {
     // A picture named on the command line (or by the desktop, through the desktop entry)
     // opens as any other picture does.
     if (!commandLine.m_strFileName.empty()) {
+        m_commandLinePictures.push_back(commandLine.m_strFileName);
+        m_commandLinePictures.insert(m_commandLinePictures.end(),
+                                     commandLine.m_otherFileNames.begin(),
+                                     commandLine.m_otherFileNames.end());
         document->OpenPicture(commandLine.m_strFileName);
     }
     return TRUE;
