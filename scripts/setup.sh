@@ -13,8 +13,8 @@ KORVEL_PACKAGES=(
 )
 
 # What building and checking the Debian package needs beside the build: dpkg-shlibdeps and
-# dpkg-buildflags, fakeroot, and the validators of the desktop files and of the package.
-KORVEL_PACKAGE_TOOLS=(dpkg-dev fakeroot desktop-file-utils appstream lintian)
+# dpkg-buildflags, and the validators of the desktop files and of the package.
+KORVEL_PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream lintian)
 
 korvel_say() { printf 'korvel: %s\n' "$*" >&2; }
 
