@@ -4,10 +4,10 @@
 #include "loading/DecodedPicture.h"
 #include "loading/DecoderProcess.h"
 #include "loading/FreeImageMessages.h"
+#include "loading/ProgramPlace.h"
 #include "platform/thread/MessageBox.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,8 +18,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr const char* kDecoderName = "korvel-decode";
 
 // Room for the decoder's libraries and working memory beside a picture at the budget's limit
 // and the one working copy of it that some of FreeImage's readers make.
@@ -68,16 +66,6 @@ std::unique_ptr<DecoderProcess> DecoderWithRequest(const std::string& program,
 std::uint64_t AddressSpaceFor(const PictureBudget& budget) {
     const std::uint64_t ceiling = (UINT64_MAX - kDecoderHeadroomBytes) / kWorkingCopies;
     return std::min(budget.maxPixelBytes, ceiling) * kWorkingCopies + kDecoderHeadroomBytes;
-}
-
-std::string DecoderBesideProgram() {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        return {};
-    }
-    std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + kDecoderName;
 }
 
 std::string MiB(std::uint64_t bytes) {
@@ -177,11 +165,7 @@ std::string GetDecoderPath() {
             return decoderOverride;
         }
     }
-    const std::string beside = DecoderBesideProgram();
-    if (!beside.empty() && access(beside.c_str(), X_OK) == 0) {
-        return beside;
-    }
-    return KORVEL_BUILT_DECODER;
+    return RunningProgramDecoder();
 }
 
 FIBITMAP* LoadPicture(const std::string& path, int flags) {

@@ -41,7 +41,7 @@ struct DecodeDeadlines {
 void SetDecodeDeadlines(const DecodeDeadlines& deadlines);
 DecodeDeadlines GetDecodeDeadlines();
 
-// The decoder program. By default korvel-decode beside the running program, else the one this
-// build made; an empty path restores the default.
+// The decoder program. By default the running program's (RunningProgramDecoder in
+// ProgramPlace.h); an empty path restores the default.
 void SetDecoderPath(const std::string& path);
 std::string GetDecoderPath();
