@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 struct DecoderExit {
@@ -13,9 +15,13 @@ struct DecoderExit {
         kSignalled,   // code is the signal
         kTimedOut,    // killed by us at the deadline
         kNotStarted,  // code is the errno of the failed start
+        kCancelled,   // killed by us on request
     };
     Kind kind = Kind::kNotStarted;
     int code = 0;
+    // What the decoder took, as the kernel counted it when it was reaped.
+    std::uint64_t peakMemoryBytes = 0;
+    std::chrono::microseconds processorTime{0};
 };
 
 // The child gets /dev/null as standard input and output, our standard error (FreeImage's
@@ -42,9 +48,12 @@ class DecoderProcess {
     // Sends the request and ends the stream. False when the decoder is gone or was never
     // started; a decoder that got its request may still end in any way.
     bool Send(const std::string& request);
-    // Waits until the decoder has ended or `deadline` has passed, then kills its process group
-    // and reaps it. Call once, after Send.
-    DecoderExit Wait(std::chrono::milliseconds deadline);
+    // Waits until the decoder has ended, `deadline` has passed or `cancel` (a descriptor, or
+    // -1) has become readable, then kills its process group and reaps it. Call once, after
+    // Send.
+    DecoderExit Wait(std::chrono::milliseconds deadline, int cancel = -1);
+    // Kills the decoder's process group now; Wait still reaps it.
+    void Kill();
     // The answer file, which only this process holds once Wait has returned.
     int AnswerFile() const { return m_answer; }
 
@@ -55,5 +64,7 @@ class DecoderProcess {
     int m_startError = 0;
     int m_answer = -1;
     int m_request = -1;
+    // Kill may come from another thread than Wait; the pid stays ours until it is reaped.
+    std::mutex m_reaping;
     bool m_reaped = false;
 };

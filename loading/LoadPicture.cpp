@@ -7,6 +7,7 @@
 #include "platform/thread/MessageBox.h"
 
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +122,8 @@ std::string FailureText(const DecoderExit& exit, const DecodeRequest& request,
         case DecoderExit::Kind::kNotStarted:
             return "The picture decoder could not be started (" + decoder + ": " +
                    std::strerror(exit.code) + ").";
+        case DecoderExit::Kind::kCancelled:
+            return "The picture was not opened: its decoder was stopped on request.";
         case DecoderExit::Kind::kTimedOut:
             return "The picture took longer than " + Seconds(deadlines.wallClock) +
                    " to decode; its decoder was stopped.";
@@ -184,49 +187,97 @@ std::string GetDecoderPath() {
     return KORVEL_BUILT_DECODER;
 }
 
-FIBITMAP* LoadPicture(const std::string& path, int flags) {
-    const PictureBudget budget = GetPictureBudget();
-    const DecodeDeadlines deadlines = GetDecodeDeadlines();
-    const std::string program = GetDecoderPath();
-    DecodeRequest request;
-    request.path = path;
-    request.flags = flags;
-    request.budget = budget;
-    request.addressSpaceBytes = AddressSpaceFor(budget);
-    request.processorSeconds = static_cast<std::uint64_t>(deadlines.processorTime.count());
-
-    std::unique_ptr<DecoderProcess> decoder = DecoderWithRequest(program, request.ToMessage());
-    if (decoder->StartError() != 0) {
-        AfxMessageBox(FailureText({DecoderExit::Kind::kNotStarted, decoder->StartError()}, request,
-                                  deadlines, program),
-                      MB_OK);
-        return nullptr;
+void LoadResult::Report() const {
+    for (const auto& [format, text] : freeImageMessages) {
+        ShowFreeImageMessage(format, text.c_str());
     }
-    StartSpareDecoder(program);
-    const DecoderExit exit = decoder->Wait(deadlines.wallClock);
-    DecodedAnswer answer = ReadDecodedPicture(decoder->AnswerFile(), budget);
-    decoder.reset();
-
-    for (const DecoderMessage& message : answer.messages) {
-        ShowFreeImageMessage(message.format, message.text.c_str());
+    if (!failure.empty()) {
+        AfxMessageBox(failure, MB_OK);
     }
-    if (exit.kind == DecoderExit::Kind::kExited && exit.code == kDecoderAnswered) {
+}
+
+PictureDecode::PictureDecode(const std::string& path, int flags)
+    : m_deadlines(GetDecodeDeadlines()),
+      m_program(GetDecoderPath()),
+      m_cancel(eventfd(0, EFD_CLOEXEC)),
+      m_started(std::chrono::steady_clock::now()) {
+    m_request.path = path;
+    m_request.flags = flags;
+    m_request.budget = GetPictureBudget();
+    m_request.addressSpaceBytes = AddressSpaceFor(m_request.budget);
+    m_request.processorSeconds = static_cast<std::uint64_t>(m_deadlines.processorTime.count());
+    m_decoder = DecoderWithRequest(m_program, m_request.ToMessage());
+    if (m_decoder->StartError() == 0) {
+        StartSpareDecoder(m_program);
+    }
+}
+
+PictureDecode::~PictureDecode() {
+    m_decoder.reset();
+    if (m_cancel >= 0) {
+        close(m_cancel);
+    }
+}
+
+void PictureDecode::Wait() {
+    m_exit = m_decoder->StartError() != 0
+                 ? DecoderExit{DecoderExit::Kind::kNotStarted, m_decoder->StartError()}
+                 : m_decoder->Wait(m_deadlines.wallClock, m_cancel);
+}
+
+void PictureDecode::Cancel() {
+    const std::uint64_t one = 1;
+    if (m_cancel < 0 || write(m_cancel, &one, sizeof one) != sizeof one) {
+        m_decoder->Kill();
+    }
+}
+
+LoadResult PictureDecode::Finish() {
+    LoadResult result;
+    result.usage.wallTime = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - m_started);
+    result.usage.processorTime =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_exit.processorTime);
+    result.usage.peakMemoryBytes = m_exit.peakMemoryBytes;
+    if (m_exit.kind == DecoderExit::Kind::kCancelled) {
+        result.cancelled = true;
+        return result;
+    }
+    if (m_exit.kind == DecoderExit::Kind::kNotStarted) {
+        result.failure = FailureText(m_exit, m_request, m_deadlines, m_program);
+        return result;
+    }
+    DecodedAnswer answer = ReadDecodedPicture(m_decoder->AnswerFile(), m_request.budget);
+    m_decoder.reset();
+    for (DecoderMessage& message : answer.messages) {
+        result.freeImageMessages.emplace_back(message.format, std::move(message.text));
+    }
+    if (m_exit.kind == DecoderExit::Kind::kExited && m_exit.code == kDecoderAnswered) {
         switch (answer.status) {
             case AnswerStatus::kPicture:
-                return answer.picture.release();
+                result.picture = std::move(answer.picture);
+                return result;
             case AnswerStatus::kNotLoaded:
-                return nullptr;
+                return result;
             case AnswerStatus::kTooLarge:
-                AfxMessageBox(TooLargeText(answer, budget), MB_OK);
-                return nullptr;
+                result.failure = TooLargeText(answer, m_request.budget);
+                return result;
             case AnswerStatus::kNoMemory:
-                AfxMessageBox("There is not enough memory to hold the picture.", MB_OK);
-                return nullptr;
+                result.failure = "There is not enough memory to hold the picture.";
+                return result;
             case AnswerStatus::kMalformed:
             case AnswerStatus::kIncomplete:
                 break;
         }
     }
-    AfxMessageBox(FailureText(exit, request, deadlines, program), MB_OK);
-    return nullptr;
+    result.failure = FailureText(m_exit, m_request, m_deadlines, m_program);
+    return result;
+}
+
+FIBITMAP* LoadPicture(const std::string& path, int flags) {
+    PictureDecode decode(path, flags);
+    decode.Wait();
+    LoadResult result = decode.Finish();
+    result.Report();
+    return result.picture.release();
 }
