@@ -8,6 +8,7 @@
 #include "document/RescaleMenu.h"
 #include "loading/FreeImageMessages.h"
 #include "loading/LoadPicture.h"
+#include "loading/OpenPolicy.h"
 #include "loading/SafeWrite.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
@@ -77,19 +78,18 @@ void CKorvelDoc::SetMessageText(const std::string& text) {
 }
 
 int CKorvelDoc::OpenPicture(const std::string& path) {
-    FreeImage_SetOutputMessage(ShowFreeImageMessage);
-    FIBITMAP* picture = LoadPicture(path, 0);
-    if (!picture) {
-        AfxMessageBox("The file can not be opened", MB_OK);
+    CPictureView* view = nullptr;
+    const OpenOutcome outcome = OpenPictureFile(path, [&](LoadedPictureHandle picture) {
+        view = PictureViewOf(m_pMainFrame);
+        if (m_pPicture) {
+            ClosePicture();
+        }
+        m_pPicture = picture.release();
+    });
+    if (outcome == OpenOutcome::kNotLoaded) {
         return 0;
     }
-    CPictureView* view = PictureViewOf(m_pMainFrame);
-    if (m_pPicture) {
-        ClosePicture();
-    }
-    m_pPicture = picture;
-    if (FreeImage_GetImageType(m_pPicture) != FIT_BITMAP) {
-        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
+    if (outcome == OpenOutcome::kRefused) {
         UnloadPicture();
         return 0;
     }
