@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
 
 extern char** environ;
 
@@ -197,11 +196,8 @@ bool DecoderProcess::Send(const std::string& request) {
     return sent == request.size();
 }
 
-void DecoderProcess::Kill() {
-    std::lock_guard lock(m_reaping);
-    if (m_child > 0 && !m_reaped && Ours()) {
-        kill(-m_child, SIGKILL);
-    }
+bool DecoderProcess::AwaitEnd(std::chrono::milliseconds within, int cancel) const {
+    return m_child <= 0 || WaitForEnd(m_child, within, cancel) != WaitEnd::kTimedOut;
 }
 
 DecoderExit DecoderProcess::Wait(std::chrono::milliseconds deadline, int cancel) {
@@ -213,12 +209,8 @@ DecoderExit DecoderProcess::Wait(std::chrono::milliseconds deadline, int cancel)
     // what the child left behind, or the child itself when it overran or was cancelled.
     kill(-m_child, SIGKILL);
     rusage usage{};
-    int status = 0;
-    {
-        std::lock_guard lock(m_reaping);
-        status = Reap(m_child, &usage);
-        m_reaped = true;
-    }
+    const int status = Reap(m_child, &usage);
+    m_reaped = true;
     DecoderExit exit{DecoderExit::Kind::kExited, WEXITSTATUS(status)};
     if (end == WaitEnd::kTimedOut) {
         exit = {DecoderExit::Kind::kTimedOut, 0};

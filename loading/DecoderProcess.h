@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 struct DecoderExit {
@@ -52,8 +51,9 @@ class DecoderProcess {
     // -1) has become readable, then kills its process group and reaps it. Call once, after
     // Send.
     DecoderExit Wait(std::chrono::milliseconds deadline, int cancel = -1);
-    // Kills the decoder's process group now; Wait still reaps it.
-    void Kill();
+    // True once the decoder has ended or `cancel` has become readable, false when `within`
+    // passed first. The decoder is left as it is.
+    bool AwaitEnd(std::chrono::milliseconds within, int cancel = -1) const;
     // The answer file, which only this process holds once Wait has returned.
     int AnswerFile() const { return m_answer; }
 
@@ -64,7 +64,5 @@ class DecoderProcess {
     int m_startError = 0;
     int m_answer = -1;
     int m_request = -1;
-    // Kill may come from another thread than Wait; the pid stays ours until it is reaped.
-    std::mutex m_reaping;
     bool m_reaped = false;
 };

@@ -219,16 +219,26 @@ PictureDecode::~PictureDecode() {
     }
 }
 
-void PictureDecode::Wait() {
-    m_exit = m_decoder->StartError() != 0
-                 ? DecoderExit{DecoderExit::Kind::kNotStarted, m_decoder->StartError()}
-                 : m_decoder->Wait(m_deadlines.wallClock, m_cancel);
+void PictureDecode::Wait(std::chrono::milliseconds noticeAfter,
+                         const std::function<void()>& notice) {
+    if (m_decoder->StartError() != 0) {
+        m_exit = {DecoderExit::Kind::kNotStarted, m_decoder->StartError()};
+        return;
+    }
+    std::chrono::milliseconds deadline = m_deadlines.wallClock;
+    if (notice && noticeAfter < deadline) {
+        if (!m_decoder->AwaitEnd(noticeAfter, m_cancel)) {
+            notice();
+        }
+        deadline -= noticeAfter;
+    }
+    m_exit = m_decoder->Wait(deadline, m_cancel);
 }
 
 void PictureDecode::Cancel() {
     const std::uint64_t one = 1;
-    if (m_cancel < 0 || write(m_cancel, &one, sizeof one) != sizeof one) {
-        m_decoder->Kill();
+    // The eventfd's counter takes the write unless it is near its maximum, which it never is.
+    while (m_cancel >= 0 && write(m_cancel, &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 

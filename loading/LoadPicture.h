@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,8 +74,10 @@ class PictureDecode {
     PictureDecode(const PictureDecode&) = delete;
     PictureDecode& operator=(const PictureDecode&) = delete;
 
-    // Call once, then Finish.
-    void Wait();
+    // Call once, then Finish. When the decoder is still at work after `noticeAfter`, `notice`
+    // runs on the waiting thread and the wait goes on.
+    void Wait(std::chrono::milliseconds noticeAfter = std::chrono::milliseconds::max(),
+              const std::function<void()>& notice = {});
     LoadResult Finish();
     // Wait returns at once, or has already; the decoder's process group is killed.
     void Cancel();
