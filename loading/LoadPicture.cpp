@@ -99,6 +99,40 @@ std::string TooLargeText(const DecodedAnswer& answer, const PictureBudget& budge
            MiB(budget.maxPixelBytes) + ".";
 }
 
+std::string NotAFileText(FileKind kind) {
+    const char* what = "a device";
+    switch (kind) {
+        case FileKind::kPipe:
+            what = "a named pipe (FIFO)";
+            break;
+        case FileKind::kSocket:
+            what = "a socket";
+            break;
+        case FileKind::kCharacterDevice:
+            what = "a character device";
+            break;
+        case FileKind::kBlockDevice:
+            what = "a block device";
+            break;
+        case FileKind::kFile:
+            break;
+    }
+    return std::string("This is ") + what + ", not a file: pictures are opened only from files.";
+}
+
+// The claimed size, when there is one, says which budget the picture passes.
+std::string OverMemoryLimitText(const DecodedAnswer& answer, const PictureBudget& budget) {
+    if (answer.width != 0 && !budget.Admits(answer.width, answer.height, answer.bpp)) {
+        return TooLargeText(answer, budget);
+    }
+    const std::string limit = MiB(DecoderMemoryLimit(budget));
+    if (answer.width == 0) {
+        return "The picture is too large to open: decoding it takes more than the limit of " +
+               limit + ".";
+    }
+    return "The picture needs more memory to decode than the limit of " + limit + ".";
+}
+
 std::string Seconds(std::chrono::milliseconds duration) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, duration.count() / 1000.0).ptr;
@@ -274,6 +308,12 @@ LoadResult PictureDecode::Finish() {
                 return result;
             case AnswerStatus::kNoMemory:
                 result.failure = "There is not enough memory to hold the picture.";
+                return result;
+            case AnswerStatus::kNotAFile:
+                result.failure = NotAFileText(answer.fileKind);
+                return result;
+            case AnswerStatus::kOverMemoryLimit:
+                result.failure = OverMemoryLimitText(answer, m_request.budget);
                 return result;
             case AnswerStatus::kMalformed:
             case AnswerStatus::kIncomplete:
