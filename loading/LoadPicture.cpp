@@ -162,9 +162,12 @@ std::string FailureText(const DecoderExit& exit, const DecodeRequest& request,
             return "The picture took longer than " + Seconds(deadlines.wallClock) +
                    " to decode; its decoder was stopped.";
         case DecoderExit::Kind::kSignalled:
+            // The limit grows with the picture inside the decoder; the time the decoder took
+            // when the signal came is that limit, to the second.
             if (exit.code == SIGXCPU) {
-                return "The picture needed more than " + Seconds(deadlines.processorTime) +
-                       " of processor time to decode; its decoder was stopped.";
+                const auto limit = std::chrono::floor<std::chrono::seconds>(exit.processorTime);
+                return "The picture needed more than " + std::to_string(limit.count()) +
+                       " s of processor time to decode; its decoder was stopped.";
             }
             return "The picture decoder crashed on this file (" + SignalText(exit.code) + ").";
         case DecoderExit::Kind::kExited:

@@ -38,6 +38,7 @@ using LoadedPictureHandle = std::unique_ptr<FIBITMAP, LoadedPictureReleaser>;
 
 struct DecodeDeadlines {
     std::chrono::milliseconds wallClock{60'000};
+    // The most processor time any decode gets; the decoder allows a small file far less.
     std::chrono::seconds processorTime{30};
 };
 

@@ -332,6 +332,13 @@ TEST_F(LoaderFixture, DecoderStartedAheadThatDiedBeforeUseIsReplaced) {
     EXPECT_THAT(shown, IsEmpty());
 }
 
+TEST_F(LoaderFixture, DecoderOutOfProcessorTimeSaysHowMuchItHad) {
+    SetDecoderPath(StandIn("#!/bin/sh\nulimit -S -t 1\nwhile :; do :; done\n"));
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(PathOf("any.png"), 0)), nullptr);
+    EXPECT_THAT(shown, ElementsAre("The picture needed more than 1 s of processor time to "
+                                   "decode; its decoder was stopped."));
+}
+
 TEST_F(LoaderFixture, CrashedDecoderIsAFailedOpenAndTheNextOpenLoads) {
     const std::string path =
         SavedPicture(MakeRandomPicture(6, 5, 24, 7).get(), FIF_PNG, PathOf("small.png"));
