@@ -42,7 +42,8 @@ class SpawnSettings {
                 0 &&
             posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) ==
                 0 &&
-            posix_spawn_file_actions_adddup2(&m_actions, STDERR_FILENO, STDERR_FILENO) == 0 &&
+            posix_spawn_file_actions_addopen(&m_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) ==
+                0 &&
             posix_spawn_file_actions_adddup2(&m_actions, answerDescriptor, kAnswerDescriptor) ==
                 0 &&
             posix_spawn_file_actions_adddup2(&m_actions, requestDescriptor, kRequestDescriptor) ==

@@ -23,8 +23,8 @@ struct DecoderExit {
     std::chrono::microseconds processorTime{0};
 };
 
-// The child gets /dev/null as standard input and output, our standard error (FreeImage's
-// libraries print warnings there), a fresh memory file for its answer as kAnswerDescriptor, its
+// The child gets /dev/null as standard input, output and error (what it has to say goes into
+// its answer, never to the terminal), a fresh memory file for its answer as kAnswerDescriptor, its
 // end of the request socket as kRequestDescriptor, and nothing else. It runs in a process group
 // of its own, so that the kill at the deadline, and the sweep after it ends, also reach anything
 // it may have started. Until it has a request it only waits; it sets its own limits when one

@@ -296,8 +296,13 @@ LoadResult PictureDecode::Finish() {
     }
     DecodedAnswer answer = ReadDecodedPicture(m_decoder->AnswerFile(), m_request.budget);
     m_decoder.reset();
+    // What the libraries said to their own handlers explains a failure; beside a picture it
+    // is noise.
+    const bool loaded = answer.status == AnswerStatus::kPicture;
     for (DecoderMessage& message : answer.messages) {
-        result.freeImageMessages.emplace_back(message.format, std::move(message.text));
+        if (!message.diagnostic || !loaded) {
+            result.freeImageMessages.emplace_back(message.format, std::move(message.text));
+        }
     }
     if (m_exit.kind == DecoderExit::Kind::kExited && m_exit.code == kDecoderAnswered) {
         switch (answer.status) {

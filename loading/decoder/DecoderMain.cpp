@@ -9,6 +9,7 @@
 #include "loading/DecodedPicture.h"
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BitmapBudget.h"
+#include "loading/decoder/LibraryDiagnostics.h"
 
 #include <FreeImage.h>
 
@@ -281,5 +282,6 @@ int main() {
     HoldBitmapsToBudget(request->budget);
     LimitAllocations(DecoderMemoryLimit(request->budget), kHeldBytesStep, HeldBytesGrew);
     FreeImage_SetOutputMessage(RecordMessage);
+    RecordLibraryDiagnostics(writer);
     return Decode(*request);
 }

@@ -227,6 +227,26 @@ const HandMadeCase kHandMadeCases[] = {
      [](const auto& folder) { return BoundSocket(folder / "socket.png"); },
      false,
      {"This is a socket, not a file: pictures are opened only from files."}},
+    // libtiff's own warnings and errors explain a failure, FreeImage's message last.
+    {"BrokenTiffSaysWhyThroughLibtiff",
+     [](const auto& folder) {
+         return WriteBytes(folder, "broken.tif",
+                           {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0, 1, 1, 3, 0, 1, 0, 0, 0, 4,
+                            0,   0,   0,  0, 1, 3, 0, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0});
+     },
+     false,
+     {"TIFF TIFFReadDirectoryCheckOrder: Warning, Invalid TIFF directory; tags are not sorted in "
+      "ascending order",
+      "TIFF MissingRequired: TIFF directory is missing required \"StripOffsets\" field",
+      "TIFF Error while opening TIFF: data is invalid"}},
+    // Beside a picture they are noise.
+    {"TiffLoadsWithoutAWord",
+     [](const auto& folder) {
+         PictureHandle picture = MakeRandomPicture(5, 3, 24, 9);
+         return SavedPicture(picture.get(), FIF_TIFF, folder / "fine.tif");
+     },
+     true,
+     {}},
     {"WrongExtensionIsReadByContent",
      [](const auto& folder) {
          PictureHandle picture = MakeRandomPicture(5, 3, 24, 9);
