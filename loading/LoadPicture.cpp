@@ -163,9 +163,9 @@ std::string FailureText(const DecoderExit& exit, const DecodeRequest& request,
                    " to decode; its decoder was stopped.";
         case DecoderExit::Kind::kSignalled:
             // The limit grows with the picture inside the decoder; the time the decoder took
-            // when the signal came is that limit, to the second.
+            // when the signal came is that limit, to the nearest second.
             if (exit.code == SIGXCPU) {
-                const auto limit = std::chrono::floor<std::chrono::seconds>(exit.processorTime);
+                const auto limit = std::chrono::round<std::chrono::seconds>(exit.processorTime);
                 return "The picture needed more than " + std::to_string(limit.count()) +
                        " s of processor time to decode; its decoder was stopped.";
             }
