@@ -2,10 +2,14 @@
 // it, and the file and view commands.
 #pragma once
 
+#include "loading/BackgroundLoad.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <FreeImage.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 class CCmdUI;
@@ -17,8 +21,15 @@ class CKorvelDoc : public CDocument {
     CKorvelDoc() = default;
     ~CKorvelDoc() override;
 
-    // 1 when the picture is being shown; failures have been reported in a message box.
-    int OpenPicture(const std::string& path);
+    // Opens the picture beside the window: the decoder is awaited on a thread of its own, and
+    // the open goes on here, reporting any failure in message boxes, once it has ended. Then
+    // `opened` gets 1 when the picture is being shown, 0 otherwise. An open that is still
+    // running is cancelled first.
+    void OpenPicture(const std::string& path, std::function<void(int shown)> opened = {});
+    // Stops the open that is running, if any: its decoder is killed, nothing is reported and
+    // everything stays as a failed open leaves it.
+    void CancelOpen();
+    bool IsOpening() const { return m_pOpening != nullptr; }
     void ClosePicture();
     // After a refusal: the picture was loaded but is not shown, and no worker exists.
     void UnloadPicture();
@@ -41,6 +52,11 @@ class CKorvelDoc : public CDocument {
     CDisplayThread* m_pDisplayThread = nullptr;
 
   private:
+    void FinishOpen(const std::string& path, LoadResult loaded,
+                    const std::function<void(int)>& opened);
+    int ShowOpenedPicture(const std::string& path, LoadResult loaded);
+    void ShowOpening(const std::string& path);
+    void EndOpening();
     void OnFileSaveAs();
     void OnOpenRecentFile(UINT id);
     void OnFitImage();
@@ -49,4 +65,7 @@ class CKorvelDoc : public CDocument {
     void StopDisplayThread();
     void ShowNoPicture();
     void SetMessageText(const std::string& text);
+
+    std::unique_ptr<BackgroundLoad> m_pOpening;
+    std::unique_ptr<CWaitCursor> m_pWaitCursor;
 };

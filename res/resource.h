@@ -19,3 +19,4 @@ constexpr UINT ID_RESCALE_BILINEAR = 32787;
 constexpr UINT ID_RESCALE_BOX = 32788;
 constexpr UINT ID_RESCALE_AREAMAP = 32789;
 constexpr UINT ID_RESCALE_AREA_LINEAR = 32790;
+constexpr UINT ID_CANCEL_OPEN = 32791;  // Esc: stop opening a picture

@@ -1,6 +1,5 @@
 // korvel-render: shows, without a screen, what the viewer would show.
-#include "loading/FreeImageMessages.h"
-#include "loading/LoadPicture.h"
+#include "loading/OpenPolicy.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/thread/Messages.h"
 #include "tools/RenderOptions.h"
@@ -116,20 +115,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvel-render: %s\n", text.c_str());
         return IDOK;
     });
-    FreeImage_SetOutputMessage(ShowFreeImageMessage);
-
-    FIBITMAP* picture = LoadPicture(options.picture, 0);
-    if (!picture) {
-        AfxMessageBox("The file can not be opened", MB_OK);
-        return kExitFailed;
-    }
-    int status = kExitFailed;
-    if (FreeImage_GetImageType(picture) != FIT_BITMAP) {
-        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
-    } else {
-        status = options.thumbnailSize > 0 ? Thumbnail(picture, options) : Render(picture, options);
-    }
+    LoadedPictureHandle picture;
+    const OpenOutcome outcome = OpenPictureFile(
+        options.picture, [&picture](LoadedPictureHandle loaded) { picture = std::move(loaded); });
+    const int status = outcome != OpenOutcome::kShown ? kExitFailed
+                       : options.thumbnailSize > 0    ? Thumbnail(picture.get(), options)
+                                                      : Render(picture.get(), options);
     ProcessPendingMessages();
-    ReleaseLoadedPicture(picture);
+    picture.reset();
     return status;
 }

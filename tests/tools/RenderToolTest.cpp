@@ -167,6 +167,16 @@ TEST_F(RenderToolTest, APictureThatIsNotAStandardBitmapIsRefused) {
               std::string::npos);
 }
 
+// FreeImage asks libtiff about every tag it knows, and libtiff, left to itself, answers each
+// unknown one on standard error.
+TEST_F(RenderToolTest, ATiffRendersWithoutAWordOnStandardError) {
+    PictureHandle picture = MakeRandomPicture(30, 20, 24, 5);
+    const std::string in = Save(picture.get(), "random.tif", FIF_TIFF);
+    const RunResult run = Render({"--view", "64x48", in, Path("out.png").string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+}
+
 // A 20 × 10 picture in a 64 × 48 view is shown at its own size in the middle, grey around.
 TEST_F(RenderToolTest, WritesTheVisibleClientAreaWithGreyWhereNoPicturePixelLies) {
     PictureHandle picture = MakeFlatPicture(20, 10, 24, 0x40);
