@@ -10,6 +10,7 @@
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BitmapBudget.h"
 #include "loading/decoder/LibraryDiagnostics.h"
+#include "loading/decoder/ProcessorLimit.h"
 
 #include <FreeImage.h>
 
@@ -26,13 +27,6 @@
 
 namespace {
 
-// The processor time a decode may take grows with the work it can have: a floor for any file,
-// then a second for every so many bytes of file, and for every so many bytes of pixels the
-// picture claims or the decoder holds, up to the loader's ceiling. Each rate is several times
-// slower than the slowest of FreeImage's readers on a picture that holds together.
-constexpr std::uint64_t kProcessorFloorSeconds = 2;
-constexpr std::uint64_t kFileBytesPerSecond = std::uint64_t{8} << 20;
-constexpr std::uint64_t kPixelBytesPerSecond = std::uint64_t{32} << 20;
 // How far the bytes held grow before the limit is worked out again.
 constexpr std::uint64_t kHeldBytesStep = std::uint64_t{16} << 20;
 
@@ -60,9 +54,7 @@ bool SetLimit(int resource, rlim_t soft, rlim_t hard) {
 // of time; the hard limit, a second past the ceiling, ends a decoder that ignores it.
 void AllowProcessorTimeFor(std::uint64_t pixelBytes) {
     std::lock_guard lock(processorMutex);
-    const std::uint64_t seconds =
-        std::min(processorCeiling, kProcessorFloorSeconds + fileBytes / kFileBytesPerSecond +
-                                       pixelBytes / kPixelBytesPerSecond);
+    const std::uint64_t seconds = ProcessorSecondsFor(fileBytes, pixelBytes, processorCeiling);
     if (seconds > processorLimit) {
         processorLimit = seconds;
         SetLimit(RLIMIT_CPU, seconds, processorCeiling + 1);
