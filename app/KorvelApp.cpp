@@ -6,6 +6,7 @@
 #include "document/KorvelDoc.h"
 #include "document/RescaleMenu.h"
 #include "loading/LoadPicture.h"
+#include "loading/ProgramPlace.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "res/Resources.h"
 #include "res/resource.h"
@@ -51,7 +52,11 @@ BOOL CKorvelApp::InitInstance() {
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClass<CKorvelDoc>,
                                           RuntimeClass<CMainFrame>, RuntimeClass<CKorvelView>));
     EnableShellOpen();
-    RegisterShellFileTypes(TRUE);
+    // An installed viewer has the system's desktop entry; only one run from its build tree
+    // offers itself to the desktop through an entry in the user's home.
+    if (RunningProgramPlace() == ProgramPlace::kBuildTree) {
+        RegisterShellFileTypes(TRUE);
+    }
 
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
@@ -72,6 +77,10 @@ BOOL CKorvelApp::InitInstance() {
     // A picture named on the command line (or by the desktop, through the desktop entry)
     // opens as any other picture does.
     if (!commandLine.m_strFileName.empty()) {
+        m_commandLinePictures.push_back(commandLine.m_strFileName);
+        m_commandLinePictures.insert(m_commandLinePictures.end(),
+                                     commandLine.m_otherFileNames.begin(),
+                                     commandLine.m_otherFileNames.end());
         document->OpenPicture(commandLine.m_strFileName);
     }
     return TRUE;

@@ -3,6 +3,9 @@
 
 #include "platform/ui/WinApp.h"
 
+#include <string>
+#include <vector>
+
 class CKorvelApp : public CWinApp {
   public:
     CKorvelApp();
@@ -11,6 +14,12 @@ class CKorvelApp : public CWinApp {
     BOOL OnIdle(LONG count) override;
     BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
 
+    // Every picture the command line named, in its order; the first is the one opened. The
+    // list that stepping to the next and the previous picture goes through.
+    const std::vector<std::string>& CommandLinePictures() const { return m_commandLinePictures; }
+
   private:
     void OnAppAbout();
+
+    std::vector<std::string> m_commandLinePictures;
 };

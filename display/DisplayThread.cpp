@@ -96,7 +96,7 @@ void CDisplayThread::OnDisplayRender(WPARAM wParam, LPARAM lParam) {
         RenderFrame(m_fitDivisor);
         return;
     }
-    {
+    if (lParam != 0) {
         CSingleLock lock(m_renderLock);
         m_rescaleMode = static_cast<int>(lParam);
     }

@@ -8,6 +8,7 @@
 #include "document/RescaleMenu.h"
 #include "loading/FreeImageMessages.h"
 #include "loading/LoadPicture.h"
+#include "loading/OpenPolicy.h"
 #include "loading/PicturePages.h"
 #include "loading/SafeWrite.h"
 #include "platform/thread/MessageBox.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@
 namespace {
 
 constexpr const char* kReady = "Ready";
+// Opens that end sooner pass without a word: a notice that flashes up reads as a flicker.
+constexpr std::chrono::milliseconds kOpeningNoticeDelay{400};
 
 // GIF frames that ask for no delay, or for less than a screen can show, play at the pace
 // other viewers give them.
@@ -83,7 +87,9 @@ void EnableRescaleMode(CFrameWnd* frame, bool enable) {
 CKorvelDoc::CKorvelDoc() = default;
 
 CKorvelDoc::~CKorvelDoc() {
-    // Normally closed before; the windows may be gone, so only the worker and the picture.
+    // Normally closed before; the windows may be gone, so only the open, the animation, the
+    // worker and the picture.
+    m_pOpening.reset();
     StopAnimation();
     StopDisplayThread();
     m_displayForm.reset();
@@ -96,28 +102,63 @@ void CKorvelDoc::SetMessageText(const std::string& text) {
     }
 }
 
-int CKorvelDoc::OpenPicture(const std::string& path, unsigned page) {
-    FreeImage_SetOutputMessage(ShowFreeImageMessage);
-    FIBITMAP* picture = LoadPicture(path, 0, page);
-    if (!picture) {
-        AfxMessageBox("The file can not be opened", MB_OK);
+void CKorvelDoc::OpenPicture(const std::string& path, std::function<void(int)> opened,
+                             unsigned page) {
+    CancelOpen();
+    m_pOpening = std::make_unique<BackgroundLoad>(
+        path, 0,
+        [this, path, opened](LoadResult loaded) { FinishOpen(path, std::move(loaded), opened); },
+        kOpeningNoticeDelay, [this, path] { ShowOpening(path); }, page);
+}
+
+void CKorvelDoc::CancelOpen() {
+    if (m_pOpening) {
+        m_pOpening.reset();
+        EndOpening();
+    }
+}
+
+void CKorvelDoc::ShowOpening(const std::string& path) {
+    m_pWaitCursor = std::make_unique<CWaitCursor>();
+    SetMessageText("Opening " + path.substr(path.rfind('/') + 1) + "\u2026");
+}
+
+void CKorvelDoc::EndOpening() {
+    if (m_pWaitCursor) {
+        m_pWaitCursor.reset();
+        SetMessageText(kReady);
+        ShowPathInsteadOfReady();
+    }
+}
+
+void CKorvelDoc::FinishOpen(const std::string& path, LoadResult loaded,
+                            const std::function<void(int)>& opened) {
+    m_pOpening.reset();
+    EndOpening();
+    const int shown = ShowOpenedPicture(path, std::move(loaded));
+    if (opened) {
+        opened(shown);
+    }
+}
+
+int CKorvelDoc::ShowOpenedPicture(const std::string& path, LoadResult loaded) {
+    CPictureView* view = nullptr;
+    const OpenOutcome outcome = ConcludeOpen(
+        std::move(loaded), [&](LoadedPictureHandle picture, std::optional<DisplayForm> display) {
+            view = PictureViewOf(m_pMainFrame);
+            if (m_pPicture) {
+                ClosePicture();
+            }
+            m_pPicture = picture.release();
+            m_displayForm = std::move(display);
+        });
+    if (outcome == OpenOutcome::kNotLoaded) {
         return 0;
     }
-    std::optional<DisplayForm> form = MakeDisplayForm(picture);
-    CPictureView* view = PictureViewOf(m_pMainFrame);
-    if (m_pPicture) {
-        ClosePicture();
-    }
-    m_pPicture = picture;
-    if (!form) {
-        AfxMessageBox(CanDisplay(m_pPicture)
-                          ? "There is not enough memory to show the picture."
-                          : "Displaying the non-FIT_BITMAP files is currently not implemented.",
-                      MB_OK);
+    if (outcome == OpenOutcome::kRefused) {
         UnloadPicture();
         return 0;
     }
-    m_displayForm = std::move(form);
     m_strPath = path;
     m_pDisplayThread = new CDisplayThread(
         m_displayForm->Colour(), view->CanvasDC(), view->RegionDC(), m_pMainFrame->GetSafeHwnd(),
@@ -195,7 +236,9 @@ void CKorvelDoc::OnAnimationTick() {
     m_displayForm = std::move(form);
     ReleaseLoadedPicture(m_pPicture);
     m_pPicture = frame;
-    PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_ZOOM, 0, 1);
+    // At the zoom and in the mode the worker has when it comes to this: a wheel step or a mode
+    // still in its queue, posted after the state above was read, is not undone.
+    PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_RENDER, 1, 0);
     SetMessageText(ShownPath());
     m_animationTimer->start(static_cast<int>(FrameDelay(PagesOf(frame).frameMilliseconds)));
 }
@@ -276,7 +319,7 @@ void CKorvelDoc::OnStepPage(int step) {
     const long next = static_cast<long>(pages.page) + step;
     if (m_pPicture && next >= 0 && next < static_cast<long>(pages.count)) {
         const std::string path = m_strPath;
-        OpenPicture(path, static_cast<unsigned>(next));
+        OpenPicture(path, {}, static_cast<unsigned>(next));
     }
 }
 
@@ -308,10 +351,15 @@ void CKorvelDoc::OnOpenRecentFile(UINT id) {
         path = (*list)[index];
     }
     m_bRecentFile = TRUE;
-    if (!OpenPicture(path) && list) {
-        list->Remove(index);
-        list->WriteList();
-    }
+    // The entry leaves the list only if it is still the one that failed.
+    OpenPicture(path, [index, path](int shown) {
+        CWinApp* app = AfxGetApp();
+        CRecentFileList* list = app ? app->m_pRecentFileList.get() : nullptr;
+        if (!shown && list && index < list->GetSize() && (*list)[index] == path) {
+            list->Remove(index);
+            list->WriteList();
+        }
+    });
 }
 
 void CKorvelDoc::OnFitImage() {
@@ -340,9 +388,19 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
         case ID_FILE_SAVE:
             return Handle(
                 call, update, [this] { OnFileSaveAs(); }, whenPicture);
+        // Close also stops an open under way, as Esc does.
         case ID_FILE_CLOSE:
             return Handle(
-                call, update, [this] { ClosePicture(); }, whenPicture);
+                call, update,
+                [this] {
+                    CancelOpen();
+                    ClosePicture();
+                },
+                [this](CCmdUI* ui) { ui->Enable(m_pPicture != nullptr || IsOpening()); });
+        case ID_CANCEL_OPEN:
+            return Handle(
+                call, update, [this] { CancelOpen(); },
+                [this](CCmdUI* ui) { ui->Enable(IsOpening()); });
         case ID_VIEW_FIT_IMAGE:
             return Handle(
                 call, update, [this] { OnFitImage(); }, whenPicture);
@@ -366,6 +424,7 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
 }
 
 void CKorvelDoc::OnCloseDocument() {
+    CancelOpen();
     ClosePicture();
     CDocument::OnCloseDocument();
 }

@@ -2,11 +2,14 @@
 // it, and the file and view commands.
 #pragma once
 
+#include "loading/BackgroundLoad.h"
 #include "loading/DisplayForm.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <FreeImage.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +24,16 @@ class CKorvelDoc : public CDocument {
     CKorvelDoc();
     ~CKorvelDoc() override;
 
-    // 1 when the picture is being shown; failures have been reported in a message box. A file
-    // of pages opens at the given page.
-    int OpenPicture(const std::string& path, unsigned page = 0);
+    // Opens the picture beside the window: the decoder is awaited on a thread of its own, and
+    // the open goes on here, reporting any failure in message boxes, once it has ended. Then
+    // `opened` gets 1 when the picture is being shown, 0 otherwise. An open that is still
+    // running is cancelled first. A file of pages opens at the given page.
+    void OpenPicture(const std::string& path, std::function<void(int shown)> opened = {},
+                     unsigned page = 0);
+    // Stops the open that is running, if any: its decoder is killed, nothing is reported and
+    // everything stays as a failed open leaves it.
+    void CancelOpen();
+    bool IsOpening() const { return m_pOpening != nullptr; }
     void ClosePicture();
     // After a refusal: the picture was loaded but is not shown, and no worker exists.
     void UnloadPicture();
@@ -48,6 +58,11 @@ class CKorvelDoc : public CDocument {
     CDisplayThread* m_pDisplayThread = nullptr;
 
   private:
+    void FinishOpen(const std::string& path, LoadResult loaded,
+                    const std::function<void(int)>& opened);
+    int ShowOpenedPicture(const std::string& path, LoadResult loaded);
+    void ShowOpening(const std::string& path);
+    void EndOpening();
     void OnFileSaveAs();
     void OnOpenRecentFile(UINT id);
     void OnFitImage();
@@ -58,6 +73,7 @@ class CKorvelDoc : public CDocument {
     void SetMessageText(const std::string& text);
     // The path, and for a file of pages which page is shown of how many.
     std::string ShownPath() const;
+    // Opens the page beside the window, as any open.
     void OnStepPage(int step);
     // An animated GIF plays while the view is at the fit: each frame is the next page, decoded
     // when its turn comes, and replaces the picture, its form and the worker's source.
@@ -65,6 +81,8 @@ class CKorvelDoc : public CDocument {
     void StopAnimation();
     void OnAnimationTick();
 
+    std::unique_ptr<BackgroundLoad> m_pOpening;
+    std::unique_ptr<CWaitCursor> m_pWaitCursor;
     std::unique_ptr<QTimer> m_animationTimer;
     unsigned m_animationLoops = 0;
     unsigned m_loopsPlayed = 0;
