@@ -4,8 +4,10 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/SystemMetrics.h"
 
-CDisplayThread::CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view)
+CDisplayThread::CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view,
+                               FIBITMAP* alpha)
     : m_source(source),
+      m_alpha(alpha),
       m_frame(frame),
       m_canvasDCHandle(canvasDC),
       m_regionDCHandle(regionDC),
@@ -73,6 +75,12 @@ void CDisplayThread::Shutdown() {
     WaitForThreadHandlingSentMessages(*this);
 }
 
+void CDisplayThread::ReplaceSource(FIBITMAP* source, FIBITMAP* alpha) {
+    CSingleLock lock(m_renderLock);
+    m_source = source;
+    m_alpha = alpha;
+}
+
 DisplayState CDisplayThread::State() {
     CSingleLock lock(m_renderLock);
     return {m_zoomDivisor,  m_fitDivisor,  m_fitByHeight,  m_rescaleMode,
@@ -88,7 +96,7 @@ void CDisplayThread::OnDisplayRender(WPARAM wParam, LPARAM lParam) {
         RenderFrame(m_fitDivisor);
         return;
     }
-    {
+    if (lParam != 0) {
         CSingleLock lock(m_renderLock);
         m_rescaleMode = static_cast<int>(lParam);
     }

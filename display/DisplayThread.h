@@ -35,8 +35,11 @@ struct DisplayState {
 
 class CDisplayThread : public CWinThread {
   public:
-    // The view's two DCs stay the view's: the worker attaches to them while it lives.
-    CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view);
+    // The view's two DCs stay the view's: the worker attaches to them while it lives. A
+    // picture with transparency comes as its premultiplied colour and its alpha plane, and is
+    // shown over a checkerboard (Checkerboard.h).
+    CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view,
+                   FIBITMAP* alpha = nullptr);
     // After Shutdown, on the GUI thread: releases both canvases and blanks the zoom text.
     ~CDisplayThread() override;
 
@@ -50,6 +53,11 @@ class CDisplayThread : public CWinThread {
     // On the GUI thread, with the render lock held: renders the view's rectangle (logical
     // coordinates) into the region canvas at the last frame's zoom. 1 on success.
     int RenderRegion(const CRect& rect);
+
+    // On the GUI thread: the next frame of an animation, of the same size as the last, drawn
+    // from the next render on. The last frame's bitmaps may go once this returns: no render is
+    // reading them then.
+    void ReplaceSource(FIBITMAP* source, FIBITMAP* alpha);
 
     CCriticalSection& RenderLock() { return m_renderLock; }
     // With the render lock held: whether a canvas of the worker's is selected into the
@@ -67,7 +75,8 @@ class CDisplayThread : public CWinThread {
     int RenderRegionThroughScratch(const CRect& scalerRect, const CRect& rect);
     int ScaleRegion(const CRect& rect, const Canvas& target) const;
 
-    FIBITMAP* const m_source;
+    FIBITMAP* m_source;
+    FIBITMAP* m_alpha;
     int m_viewHeight = 0;
     int m_viewWidth = 0;
     std::uint32_t m_sourceWidth = 0;

@@ -1,3 +1,4 @@
+#include "display/Checkerboard.h"
 #include "display/DisplayThread.h"
 #include "display/FrameGeometry.h"
 #include "display/RescaleModes.h"
@@ -23,7 +24,9 @@ int CDisplayThread::RenderFrame(float divisor) {
         const ScaleRequest request =
             FrameRequest(m_source, layout.scaledWidth, layout.scaledHeight, layout.canvasWidth,
                          layout.canvasHeight, m_canvas.bits, m_canvas.palette);
-        if (!ScaleInMode(m_rescaleMode, divisor, request)) {
+        if (!ScaleInMode(m_rescaleMode, divisor, request) ||
+            (m_alpha && !CompositeOverCheckerboard(m_rescaleMode, divisor, request, m_alpha,
+                                                   layout.originX, layout.originY))) {
             m_canvas.UnloadHeader();
             m_lastFrameResult.store(0);
             return 0;

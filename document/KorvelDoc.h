@@ -3,6 +3,7 @@
 #pragma once
 
 #include "loading/BackgroundLoad.h"
+#include "loading/DisplayForm.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -10,22 +11,25 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CCmdUI;
 class CDisplayThread;
 class CFrameWnd;
+class QTimer;
 
 class CKorvelDoc : public CDocument {
   public:
-    CKorvelDoc() = default;
+    CKorvelDoc();
     ~CKorvelDoc() override;
 
     // Opens the picture beside the window: the decoder is awaited on a thread of its own, and
     // the open goes on here, reporting any failure in message boxes, once it has ended. Then
     // `opened` gets 1 when the picture is being shown, 0 otherwise. An open that is still
-    // running is cancelled first.
-    void OpenPicture(const std::string& path, std::function<void(int shown)> opened = {});
+    // running is cancelled first. A file of pages opens at the given page.
+    void OpenPicture(const std::string& path, std::function<void(int shown)> opened = {},
+                     unsigned page = 0);
     // Stops the open that is running, if any: its decoder is killed, nothing is reported and
     // everything stays as a failed open leaves it.
     void CancelOpen();
@@ -47,6 +51,8 @@ class CKorvelDoc : public CDocument {
 
     CFrameWnd* m_pMainFrame = nullptr;
     FIBITMAP* m_pPicture = nullptr;
+    // What the worker draws; the picture itself unless it needs a form of its own.
+    std::optional<DisplayForm> m_displayForm;
     std::string m_strPath;
     BOOL m_bRecentFile = FALSE;
     CDisplayThread* m_pDisplayThread = nullptr;
@@ -65,7 +71,19 @@ class CKorvelDoc : public CDocument {
     void StopDisplayThread();
     void ShowNoPicture();
     void SetMessageText(const std::string& text);
+    // The path, and for a file of pages which page is shown of how many.
+    std::string ShownPath() const;
+    // Opens the page beside the window, as any open.
+    void OnStepPage(int step);
+    // An animated GIF plays while the view is at the fit: each frame is the next page, decoded
+    // when its turn comes, and replaces the picture, its form and the worker's source.
+    void StartAnimation();
+    void StopAnimation();
+    void OnAnimationTick();
 
     std::unique_ptr<BackgroundLoad> m_pOpening;
     std::unique_ptr<CWaitCursor> m_pWaitCursor;
+    std::unique_ptr<QTimer> m_animationTimer;
+    unsigned m_animationLoops = 0;
+    unsigned m_loopsPlayed = 0;
 };

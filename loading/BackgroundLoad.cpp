@@ -1,23 +1,27 @@
 #include "loading/BackgroundLoad.h"
 
+#include "loading/OpenPolicy.h"
 #include "platform/thread/Messages.h"
 
 // Shared by the object, its waiting thread and the tasks it posts, which may run after the
-// object is gone. `cancelled` is read and written only on the owner's thread.
+// object is gone. `cancelled` is read and written only on the owner's thread; `abandoned` tells
+// the waiting thread that no form is wanted any more.
 struct BackgroundLoad::State {
-    State(const std::string& path, int flags) : decode(path, flags) {}
+    State(const std::string& path, int flags, unsigned page) : decode(path, flags, page) {}
 
     PictureDecode decode;
     DWORD owner = 0;
     std::function<void(LoadResult)> finished;
     std::function<void()> slow;
     bool cancelled = false;
+    std::atomic<bool> abandoned = false;
 };
 
 BackgroundLoad::BackgroundLoad(const std::string& path, int flags,
                                std::function<void(LoadResult)> finished,
-                               std::chrono::milliseconds slowAfter, std::function<void()> slow)
-    : m_state(std::make_shared<State>(path, flags)) {
+                               std::chrono::milliseconds slowAfter, std::function<void()> slow,
+                               unsigned page)
+    : m_state(std::make_shared<State>(path, flags, page)) {
     m_state->owner = GetCurrentThreadId();
     m_state->finished = std::move(finished);
     m_state->slow = std::move(slow);
@@ -31,6 +35,9 @@ BackgroundLoad::BackgroundLoad(const std::string& path, int flags,
         });
         // A result that nobody takes gives its picture back wherever the last holder lets go.
         auto result = std::make_shared<LoadResult>(state->decode.Finish());
+        if (!result->cancelled && !state->abandoned) {
+            PrepareDisplay(*result);
+        }
         PostThreadTask(state->owner, [state, result] {
             if (!state->cancelled && !result->cancelled && state->finished) {
                 state->cancelled = true;
@@ -48,6 +55,7 @@ BackgroundLoad::~BackgroundLoad() {
 void BackgroundLoad::Cancel() {
     if (!m_state->cancelled) {
         m_state->cancelled = true;
+        m_state->abandoned = true;
         m_state->decode.Cancel();
     }
 }

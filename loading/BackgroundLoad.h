@@ -1,10 +1,12 @@
 // A load whose wait runs on a thread of its own, so that the thread that asked for it (the GUI
-// thread) goes on handling its messages. What the load comes to is handed back to that thread
-// through its queue.
+// thread) goes on handling its messages. The same thread makes the picture's display form
+// (PrepareDisplay in OpenPolicy.h). What the load comes to is handed back to the thread that
+// asked through its queue.
 #pragma once
 
 #include "loading/LoadPicture.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,11 +16,14 @@
 class BackgroundLoad {
   public:
     // Starts the decoder for `path` on the calling thread, which must have a queue (GUI thread
-    // or CWinThread). There, later, `finished` gets the result; before it, once the decoder has
-    // been at work for `slowAfter`, `slow` runs.
+    // or CWinThread). There, later, `finished` gets the result with its display form; before
+    // it, once the decoder has been at work for `slowAfter`, `slow` runs. A file of pages is
+    // decoded at `page`.
     BackgroundLoad(const std::string& path, int flags, std::function<void(LoadResult)> finished,
-                   std::chrono::milliseconds slowAfter, std::function<void()> slow);
-    // Cancels and waits for the waiting thread, which by then has only to reap the decoder.
+                   std::chrono::milliseconds slowAfter, std::function<void()> slow,
+                   unsigned page = 0);
+    // Cancels and waits for the waiting thread, which by then has only to reap the decoder, or
+    // to finish a display form it had begun.
     ~BackgroundLoad();
     BackgroundLoad(const BackgroundLoad&) = delete;
     BackgroundLoad& operator=(const BackgroundLoad&) = delete;

@@ -1,5 +1,6 @@
 #include "loading/DecodedPicture.h"
 
+#include "loading/PicturePages.h"
 #include "loading/PixelMappings.h"
 
 #include <fcntl.h>
@@ -14,7 +15,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 120, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 152, "the layout is part of the version");
 
 namespace {
 
@@ -172,7 +173,11 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
     return SectionFits(header.paletteOffset, header.paletteEntries * sizeof(RGBQUAD), dataStart,
                        fileSize) &&
            SectionFits(header.transparencyOffset, header.transparencyCount, dataStart, fileSize) &&
-           SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize);
+           SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize) &&
+           header.pageCount >= 1 && header.page < header.pageCount &&
+           header.profileBytes <= kMaxColourProfileBytes &&
+           (header.profileBytes == 0 ||
+            SectionFits(header.profileOffset, header.profileBytes, dataStart, fileSize));
 }
 
 // A private mapping: writes to the bitmap stay the loader's own. The pages are the ones the
@@ -227,7 +232,18 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
     if (header.transparencyCount > 0) {
         FreeImage_SetTransparencyTable(dib, table, static_cast<int>(header.transparencyCount));
     }
+    if (header.profileBytes > 0) {
+        std::vector<BYTE> profile(header.profileBytes);
+        if (!ReadExactly(descriptor, profile.data(), profile.size(), header.profileOffset)) {
+            picture.reset();
+            return AnswerStatus::kMalformed;
+        }
+        FreeImage_CreateICCProfile(dib, profile.data(), static_cast<long>(profile.size()));
+    }
     FreeImage_SetTransparent(dib, header.transparent != 0);
+    if (header.pageCount > 1) {
+        RecordPages(dib, {header.page, header.pageCount, header.frameMilliseconds, header.loops});
+    }
     FreeImage_SetDotsPerMeterX(dib, header.dotsPerMeterX);
     FreeImage_SetDotsPerMeterY(dib, header.dotsPerMeterY);
     FreeImage_GetICCProfile(dib)->flags = static_cast<WORD>(header.iccFlags);
@@ -241,6 +257,17 @@ DecodedPictureWriter::DecodedPictureWriter(int descriptor) : m_descriptor(descri
     m_header.version = kDecodedPictureVersion;
     m_header.headerSize = sizeof(DecodedPictureHeader);
     m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kIncomplete);
+    m_header.pageCount = 1;
+}
+
+void DecodedPictureWriter::SetPages(std::uint32_t page, std::uint32_t count) {
+    m_header.page = page;
+    m_header.pageCount = count;
+}
+
+void DecodedPictureWriter::SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops) {
+    m_header.frameMilliseconds = frameMilliseconds;
+    m_header.loops = loops;
 }
 
 bool DecodedPictureWriter::WriteHeader() {
@@ -330,6 +357,18 @@ bool DecodedPictureWriter::FinishPicture(FIBITMAP* picture,
                                       h.transparencyCount, h.transparencyOffset) &&
                          (pixelOffset || WriteExactly(m_descriptor, FreeImage_GetBits(picture),
                                                       h.pixelBytes, h.pixelOffset));
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
+    h.profileBytes = profile->data && profile->size > 0 ? profile->size : 0;
+    if (written && h.profileBytes > 0) {
+        if (h.profileBytes > kMaxColourProfileBytes || fstat(m_descriptor, &file) != 0) {
+            return false;
+        }
+        h.profileOffset = AlignUp(
+            std::max(static_cast<std::uint64_t>(file.st_size), h.pixelOffset + h.pixelBytes));
+        if (!WriteExactly(m_descriptor, profile->data, h.profileBytes, h.profileOffset)) {
+            return false;
+        }
+    }
     h.outcome = static_cast<std::uint32_t>(DecodeOutcome::kPicture);
     return written && WriteHeader();
 }

@@ -4,7 +4,8 @@
 // Layout: a fixed header at offset 0, FreeImage's messages right after it (appended while the
 // decoder runs, so that they survive a crash), then the palette and the transparency table, all
 // within the first kAnswerAreaBytes. The pixel rows lie at the offset the header gives: where
-// the decoder's allocator put FreeImage's own bitmap, past the answer area. The header is
+// the decoder's allocator put FreeImage's own bitmap, past the answer area. The picture's colour
+// profile, when it has one, is appended after everything else. The header is
 // rewritten after every message and last of all when the outcome is known; until then the
 // outcome stays kIncomplete.
 //
@@ -23,11 +24,14 @@
 #include <vector>
 
 constexpr std::uint32_t kDecodedPictureMagic = 0x4144564B;  // "KVDA" in the file
-constexpr std::uint32_t kDecodedPictureVersion = 3;
+constexpr std::uint32_t kDecodedPictureVersion = 4;
 
 // A flood of messages would become a flood of message boxes.
 constexpr std::uint32_t kMaxDecoderMessages = 16;
 constexpr std::uint32_t kMaxDecoderMessageLength = 4096;
+
+// Colour profiles are a few kilobytes; the largest printer profiles stay well below this.
+constexpr std::uint64_t kMaxColourProfileBytes = 4 * 1024 * 1024;
 
 // The header, the messages, the palette and the transparency table fit in here; the decoder's
 // allocator hands out what follows.
@@ -84,6 +88,12 @@ struct DecodedPictureHeader {
     std::uint64_t transparencyOffset;
     std::uint64_t pixelOffset;
     std::uint64_t pixelBytes;
+    std::uint64_t profileOffset;
+    std::uint64_t profileBytes;
+    std::uint32_t page;
+    std::uint32_t pageCount;
+    std::uint32_t frameMilliseconds;
+    std::uint32_t loops;
 };
 
 // Each message: this head, then `length` bytes of text without a terminating zero.
@@ -117,6 +127,10 @@ class DecodedPictureWriter {
     // `pixelOffset` says where the file already holds the picture's pixel rows; without it they
     // are written after everything else in the file.
     bool FinishPicture(FIBITMAP* picture, std::optional<std::uint64_t> pixelOffset = {});
+    // Before FinishPicture, for a page of a file of pages; a picture is otherwise page 0 of 1.
+    void SetPages(std::uint32_t page, std::uint32_t count);
+    // Before FinishPicture, for a frame of an animation.
+    void SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops);
 
   private:
     bool WriteHeader();

@@ -213,18 +213,22 @@ void LoadResult::Report() const {
     for (const auto& [format, text] : freeImageMessages) {
         ShowFreeImageMessage(format, text.c_str());
     }
+    for (const std::string& text : displayMessages) {
+        AfxMessageBox(text, MB_OK);
+    }
     if (!failure.empty()) {
         AfxMessageBox(failure, MB_OK);
     }
 }
 
-PictureDecode::PictureDecode(const std::string& path, int flags)
+PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page)
     : m_deadlines(GetDecodeDeadlines()),
       m_program(GetDecoderPath()),
       m_cancel(eventfd(0, EFD_CLOEXEC)),
       m_started(std::chrono::steady_clock::now()) {
     m_request.path = path;
     m_request.flags = flags;
+    m_request.page = page;
     m_request.budget = GetPictureBudget();
     m_request.addressSpaceBytes = AddressSpaceFor(m_request.budget);
     m_request.processorSeconds = static_cast<std::uint64_t>(m_deadlines.processorTime.count());
@@ -317,8 +321,8 @@ LoadResult PictureDecode::Finish() {
     return result;
 }
 
-FIBITMAP* LoadPicture(const std::string& path, int flags) {
-    PictureDecode decode(path, flags);
+FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page) {
+    PictureDecode decode(path, flags, page);
     decode.Wait();
     LoadResult result = decode.Finish();
     result.Report();

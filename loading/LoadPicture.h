@@ -9,6 +9,7 @@
 
 #include "loading/DecodeRequest.h"
 #include "loading/DecoderProcess.h"
+#include "loading/DisplayForm.h"
 #include "loading/PictureBudget.h"
 
 #include <FreeImage.h>
@@ -17,14 +18,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 // Recognises the format by content, then by extension, and loads it with FreeImage_Load(format,
 // path, flags). Null when the file cannot be loaded; the caller owns the bitmap and gives it back
 // with ReleaseLoadedPicture. The reasons of a failure, and FreeImage's messages, have been shown
-// through AfxMessageBox on the calling thread.
-FIBITMAP* LoadPicture(const std::string& path, int flags);
+// through AfxMessageBox on the calling thread. A page other than the first of a file of pages is
+// asked for by its number; PicturePages.h tells which page a picture is and how many its file
+// has.
+FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page = 0);
 
 // Unloads a picture that LoadPicture returned. Its pixels are a mapping of the decoder's answer,
 // not FreeImage's memory: FreeImage_Unload alone would leave that mapping behind. Null is
@@ -52,6 +56,12 @@ struct DecoderUsage {
 // What a load came to, before anything of it is shown.
 struct LoadResult {
     LoadedPictureHandle picture;
+    // What the display draws of the picture, made beside the window (PrepareDisplay in
+    // OpenPolicy.h); empty until then, and when the picture cannot be shown. It may draw from
+    // the picture, so it is declared after it and goes first.
+    std::optional<DisplayForm> display;
+    // What FreeImage said while the form was made, as ShowFreeImageMessage would show it.
+    std::vector<std::string> displayMessages;
     // FreeImage's own messages, in the order FreeImage gave them, as the format's number and
     // the text.
     std::vector<std::pair<FREE_IMAGE_FORMAT, std::string>> freeImageMessages;
@@ -60,8 +70,8 @@ struct LoadResult {
     bool cancelled = false;
     DecoderUsage usage;
 
-    // Shows FreeImage's messages through ShowFreeImageMessage, then the failure, on the
-    // calling thread.
+    // Shows FreeImage's messages through ShowFreeImageMessage, then those of the display form,
+    // then the failure, on the calling thread.
     void Report() const;
 };
 
@@ -70,7 +80,8 @@ struct LoadResult {
 // thread, stops the decoder at once.
 class PictureDecode {
   public:
-    PictureDecode(const std::string& path, int flags);
+    // A file of pages is decoded at `page` (PicturePages.h).
+    PictureDecode(const std::string& path, int flags, unsigned page = 0);
     ~PictureDecode();
     PictureDecode(const PictureDecode&) = delete;
     PictureDecode& operator=(const PictureDecode&) = delete;

@@ -4,11 +4,20 @@
 #include "platform/thread/MessageBox.h"
 
 bool CanDisplayPicture(FIBITMAP* picture) {
-    return FreeImage_GetImageType(picture) == FIT_BITMAP;
+    return CanDisplay(picture);
 }
 
-OpenOutcome ConcludeOpen(LoadResult loaded,
-                         const std::function<void(LoadedPictureHandle picture)>& take) {
+void PrepareDisplay(LoadResult& loaded) {
+    if (!loaded.picture || !CanDisplayPicture(loaded.picture.get())) {
+        return;
+    }
+    // Off the GUI thread a message box would come before the load's own messages.
+    FreeImageMessageCapture capture;
+    loaded.display = MakeDisplayForm(loaded.picture.get());
+    loaded.displayMessages = capture.Messages();
+}
+
+OpenOutcome ConcludeOpen(LoadResult loaded, const TakeOpenedPicture& take) {
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
     loaded.Report();
     if (!loaded.picture) {
@@ -16,18 +25,24 @@ OpenOutcome ConcludeOpen(LoadResult loaded,
         return OpenOutcome::kNotLoaded;
     }
     FIBITMAP* picture = loaded.picture.get();
-    take(std::move(loaded.picture));
+    const bool shown = loaded.display.has_value();
+    take(std::move(loaded.picture), std::move(loaded.display));
     if (!CanDisplayPicture(picture)) {
         AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
+        return OpenOutcome::kRefused;
+    }
+    if (!shown) {
+        AfxMessageBox("There is not enough memory to show the picture.", MB_OK);
         return OpenOutcome::kRefused;
     }
     return OpenOutcome::kShown;
 }
 
-OpenOutcome OpenPictureFile(const std::string& path,
-                            const std::function<void(LoadedPictureHandle picture)>& take) {
+OpenOutcome OpenPictureFile(const std::string& path, const TakeOpenedPicture& take) {
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
     PictureDecode decode(path, 0);
     decode.Wait();
-    return ConcludeOpen(decode.Finish(), take);
+    LoadResult loaded = decode.Finish();
+    PrepareDisplay(loaded);
+    return ConcludeOpen(std::move(loaded), take);
 }

@@ -20,3 +20,5 @@ constexpr UINT ID_RESCALE_BOX = 32788;
 constexpr UINT ID_RESCALE_AREAMAP = 32789;
 constexpr UINT ID_RESCALE_AREA_LINEAR = 32790;
 constexpr UINT ID_CANCEL_OPEN = 32791;  // Esc: stop opening a picture
+constexpr UINT ID_NEXT_PAGE = 32792;
+constexpr UINT ID_PREVIOUS_PAGE = 32793;

@@ -6,8 +6,9 @@ KORVEL_JOBS=$(nproc 2>/dev/null || echo 2)
 
 KORVEL_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    libfreeimage-dev qt6-base-dev
+    libfreeimage-dev liblcms2-dev zlib1g-dev qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    python3-pil
     clang clang-format libclang-rt-14-dev
     xvfb xauth
 )

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,8 @@ void PrintTimes(std::vector<double> times) {
     std::printf("median %.3f ms, fastest %.3f ms\n", median, times.front());
 }
 
-int Render(FIBITMAP* picture, const RenderOptions& options) {
-    CRenderSession session(picture, options);
+int Render(FIBITMAP* picture, FIBITMAP* alpha, const RenderOptions& options) {
+    CRenderSession session(picture, options, alpha);
     if (!session.Start()) {
         return Fail("the display thread could not be started");
     }
@@ -68,9 +69,10 @@ int Render(FIBITMAP* picture, const RenderOptions& options) {
 }
 
 // The picture fitted into the thumbnail's square, as a plain picture file or, given a URI, as
-// a thumbnail file of it.
-int Thumbnail(FIBITMAP* picture, const RenderOptions& options) {
-    FIBITMAP* thumbnail = RenderThumbnail(picture, options.mode, options.thumbnailSize);
+// a thumbnail file of it. It is drawn from its display form, as the viewer draws it.
+int Thumbnail(FIBITMAP* picture, const DisplayForm& form, const RenderOptions& options) {
+    FIBITMAP* thumbnail =
+        RenderThumbnail(form.Colour(), options.mode, options.thumbnailSize, form.Alpha());
     if (!thumbnail) {
         return Fail("the thumbnail render failed");
     }
@@ -116,12 +118,18 @@ int main(int argc, char** argv) {
         return IDOK;
     });
     LoadedPictureHandle picture;
+    // Declared after the picture, the form goes first: it may draw from the picture.
+    std::optional<DisplayForm> form;
     const OpenOutcome outcome = OpenPictureFile(
-        options.picture, [&picture](LoadedPictureHandle loaded) { picture = std::move(loaded); });
+        options.picture, [&](LoadedPictureHandle loaded, std::optional<DisplayForm> display) {
+            picture = std::move(loaded);
+            form = std::move(display);
+        });
     const int status = outcome != OpenOutcome::kShown ? kExitFailed
-                       : options.thumbnailSize > 0    ? Thumbnail(picture.get(), options)
-                                                      : Render(picture.get(), options);
+                       : options.thumbnailSize > 0    ? Thumbnail(picture.get(), *form, options)
+                                                   : Render(form->Colour(), form->Alpha(), options);
     ProcessPendingMessages();
+    form.reset();
     picture.reset();
     return status;
 }

@@ -1,6 +1,7 @@
 #include "tools/Thumbnail.h"
 
 #include "display/Canvas.h"
+#include "display/Checkerboard.h"
 #include "display/RescaleModes.h"
 #include "display/Zoom.h"
 #include "loading/SafeWrite.h"
@@ -99,7 +100,7 @@ std::vector<BYTE> EncodedPng(FIBITMAP* bitmap) {
 
 }  // namespace
 
-FIBITMAP* RenderThumbnail(FIBITMAP* picture, int mode, int side) {
+FIBITMAP* RenderThumbnail(FIBITMAP* picture, int mode, int side, FIBITMAP* alpha) {
     const std::uint32_t width = FreeImage_GetWidth(picture);
     const std::uint32_t height = FreeImage_GetHeight(picture);
     const float divisor = ComputeFitDivisor(width, height, side, side).divisor;
@@ -115,7 +116,8 @@ FIBITMAP* RenderThumbnail(FIBITMAP* picture, int mode, int side) {
     if (canvas.Build(picture, scaledWidth, scaledHeight, canvasDC)) {
         const ScaleRequest request = FrameRequest(picture, scaledWidth, scaledHeight, scaledWidth,
                                                   scaledHeight, canvas.bits, canvas.palette);
-        if (ScaleInMode(mode, divisor, request)) {
+        if (ScaleInMode(mode, divisor, request) &&
+            (!alpha || CompositeOverCheckerboard(mode, divisor, request, alpha, 0, 0))) {
             thumbnail = TrueColourCopy(canvasDC, static_cast<int>(scaledWidth),
                                        static_cast<int>(scaledHeight));
         }

@@ -5,11 +5,16 @@
 // limits itself before it touches the file: whatever a hostile file makes FreeImage do, it does
 // within this process's address space and processor time.
 #include "loading/ClaimedSize.h"
+#include "loading/ColourProfile.h"
 #include "loading/DecodeRequest.h"
 #include "loading/DecodedPicture.h"
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BitmapBudget.h"
+#include "loading/decoder/BmpRewrite.h"
 #include "loading/decoder/LibraryDiagnostics.h"
+#include "loading/decoder/LoadFlags.h"
+#include "loading/decoder/Orientation.h"
+#include "loading/decoder/PngProfile.h"
 #include "loading/decoder/ProcessorLimit.h"
 
 #include <FreeImage.h>
@@ -21,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -210,6 +216,99 @@ bool FinishPicture(FIBITMAP* picture) {
     return answer->FinishPicture(picture, offset);
 }
 
+// A 32-bit BMP's fourth byte is reserved, and most leave it 0, which FreeImage reads as alpha:
+// the picture would show nothing at all. Such a picture is opaque.
+bool UnusedFourthBytes(FIBITMAP* picture) {
+    if (FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) != 32) {
+        return false;
+    }
+    for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
+        const BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(picture); ++x) {
+            if (row[4 * x + FI_RGBA_ALPHA] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void MakeOpaque(FIBITMAP* picture) {
+    for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
+        BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(picture); ++x) {
+            row[4 * x + FI_RGBA_ALPHA] = 0xFF;
+        }
+    }
+}
+
+// A BMP that FreeImage would refuse is read from its classic rewrite; any other file, and a
+// BMP too large for the budget, as it is.
+FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+    const char* path = request.path.c_str();
+    const int flags = DecodeFlags(format, request.flags);
+    if (format != FIF_BMP) {
+        return FreeImage_Load(format, path, flags);
+    }
+    std::optional<std::vector<BYTE>> rewritten;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        std::vector<BYTE> bytes;
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(file);
+            if (size > 0 &&
+                static_cast<std::uint64_t>(size) <= request.budget.maxPixelBytes + 4096 &&
+                std::fseek(file, 0, SEEK_SET) == 0) {
+                bytes.resize(static_cast<std::size_t>(size));
+                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+            }
+        }
+        std::fclose(file);
+        rewritten = RewriteBmp(bytes, request.budget);
+    }
+    if (!rewritten) {
+        return FreeImage_Load(format, path, flags);
+    }
+    FIMEMORY* memory =
+        FreeImage_OpenMemory(rewritten->data(), static_cast<DWORD>(rewritten->size()));
+    FIBITMAP* picture = memory ? FreeImage_LoadFromMemory(FIF_BMP, memory, flags) : nullptr;
+    FreeImage_CloseMemory(memory);
+    return picture;
+}
+
+bool IsFileOfPages(FREE_IMAGE_FORMAT format) {
+    return format == FIF_TIFF || format == FIF_ICO || format == FIF_GIF;
+}
+
+// The file's pages, and the one asked for when that is not the first: FreeImage_Load reads
+// only the first. A GIF's page is played onto the logical screen from the first frame on.
+FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsigned& pages) {
+    FIMULTIBITMAP* file = FreeImage_OpenMultiBitmap(format, request.path.c_str(), FALSE, TRUE, TRUE,
+                                                    DecodeFlags(format, request.flags));
+    if (!file) {
+        return nullptr;
+    }
+    pages = static_cast<unsigned>(std::max(FreeImage_GetPageCount(file), 0));
+    FIBITMAP* copy = nullptr;
+    if (request.page > 0 && request.page < pages) {
+        if (FIBITMAP* page = FreeImage_LockPage(file, static_cast<int>(request.page))) {
+            copy = FreeImage_Clone(page);
+            FreeImage_UnlockPage(file, page, FALSE);
+        }
+    }
+    FreeImage_CloseMultiBitmap(file, 0);
+    return copy;
+}
+
+// A GIF frame's delay in milliseconds, and on the first frame how often the whole plays.
+std::uint32_t AnimationValue(FIBITMAP* picture, const char* key) {
+    FITAG* tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_ANIMATION, picture, key, &tag) || !tag ||
+        FreeImage_GetTagType(tag) != FIDT_LONG || FreeImage_GetTagCount(tag) < 1) {
+        return 0;
+    }
+    return *static_cast<const DWORD*>(FreeImage_GetTagValue(tag));
+}
+
 // Nothing that is not a file is opened: a pipe or a device would block the decoder, or feed
 // it for ever. Where the header tells the size, nothing larger than the budget is decoded at
 // all; elsewhere the bitmap budget and the allocator's limit stop it.
@@ -234,9 +333,41 @@ int Decode(const DecodeRequest& request) {
     } else if (AllocationRefused() || RefusedBitmapSize()) {
         return AnswerFailedLoad();
     }
-    FIBITMAP* picture = FreeImage_Load(format, path, request.flags);
+    unsigned pages = 1;
+    FIBITMAP* picture = nullptr;
+    if (IsFileOfPages(format)) {
+        // Counting the pages of a file whose first page is asked for says nothing of that page.
+        recording = request.page > 0;
+        picture = OpenPages(format, request, pages);
+        recording = true;
+    }
+    if (request.page == 0) {
+        picture = Load(format, request);
+    }
     if (!picture) {
         return AnswerFailedLoad();
+    }
+    answer->SetPages(request.page, std::max(pages, 1u));
+    if (format == FIF_GIF) {
+        answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
+    }
+    picture = Upright(picture, RecordedOrientation(picture, format, path));
+    if (!picture) {
+        OutOfMemory();
+    }
+    if (format == FIF_PNG && !FreeImage_GetICCProfile(picture)->data) {
+        std::vector<BYTE> png = PngProfile(path);
+        if (!png.empty()) {
+            FreeImage_CreateICCProfile(picture, png.data(), static_cast<long>(png.size()));
+        }
+    }
+    if (format == FIF_BMP && UnusedFourthBytes(picture)) {
+        MakeOpaque(picture);
+    }
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
+    if (profile->data && (profile->size > kMaxColourProfileBytes ||
+                          !IsReadableProfile(profile->data, profile->size))) {
+        FreeImage_DestroyICCProfile(picture);
     }
     const unsigned width = FreeImage_GetWidth(picture);
     const unsigned height = FreeImage_GetHeight(picture);

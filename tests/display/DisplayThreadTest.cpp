@@ -188,6 +188,27 @@ TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
     EXPECT_EQ(ScreenBytes(session.View()), screen);
 }
 
+// A picture's next frame is drawn again as the view stands: at its zoom, in its mode.
+TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
+    PictureHandle picture = MakeRandomPicture(300, 200, 24, 4);
+    RenderOptions options = View(128, 90);
+    options.zoomSteps = -1;
+    options.mode = 3;
+    CRenderSession session(picture.get(), options);
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.RenderFrames());
+    const DisplayState before = session.Worker().State();
+    ASSERT_NE(before.zoomDivisor, before.fitDivisor);
+
+    PostThreadMessage(session.Worker().m_nThreadID, WM_DISPLAY_RENDER, 1, 0);
+    session.WaitForWorker();
+    EXPECT_EQ(session.Worker().LastFrameResult(), 1);
+    const DisplayState after = session.Worker().State();
+    EXPECT_EQ(after.rescaleMode, 3);
+    EXPECT_EQ(after.zoomDivisor, before.zoomDivisor);
+    EXPECT_EQ(after.scaledWidth, before.scaledWidth);
+}
+
 TEST(DisplayThread, DivisorExactlyOneDrawsWithTheEnlargeScaler) {
     PictureHandle picture = MakeRandomPicture(40, 30, 24, 5);
     CRenderSession session(picture.get(), View(64, 48));

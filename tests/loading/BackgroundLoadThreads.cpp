@@ -52,8 +52,29 @@ TEST_F(BackgroundLoadTest, HandsTheResultBackOnTheOwnersThread) {
     EXPECT_EQ(ranOn, GetCurrentThreadId());
     ASSERT_NE(result->picture, nullptr);
     EXPECT_EQ(FreeImage_GetWidth(result->picture.get()), 7u);
+    ASSERT_TRUE(result->display.has_value());
+    EXPECT_EQ(result->display->Colour(), result->picture.get()) << "24 bits are drawn as they are";
     EXPECT_GT(result->usage.peakMemoryBytes, 0u);
     EXPECT_FALSE(slow);
+}
+
+// The conversion for the display runs beside the owner too, and its form comes with the
+// picture.
+TEST_F(BackgroundLoadTest, HandsBackThePicturesDisplayFormMadeOnTheWaitingThread) {
+    const std::string path = PathOf("palette.png");
+    PictureHandle palette = MakeFlatPicture(9, 4, 8, 2);
+    FreeImage_GetPalette(palette.get())[2] = RGBQUAD{10, 20, 250, 0};
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, palette.get(), path.c_str(), 0));
+    std::optional<LoadResult> result;
+    BackgroundLoad load(
+        path, 0, [&](LoadResult loaded) { result = std::move(loaded); }, 10s, [] {});
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
+    ASSERT_NE(result->picture, nullptr);
+    ASSERT_TRUE(result->display.has_value());
+    EXPECT_TRUE(result->display->IsCopy());
+    EXPECT_EQ(FreeImage_GetBPP(result->display->Colour()), 24u);
+    EXPECT_EQ(FreeImage_GetScanLine(result->display->Colour(), 0)[FI_RGBA_RED], 250);
+    EXPECT_TRUE(result->displayMessages.empty());
 }
 
 TEST_F(BackgroundLoadTest, ASlowDecoderIsNoticedAndACancelledOneHandsBackNothing) {

@@ -13,9 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -158,14 +160,85 @@ TEST_F(RenderToolTest, APictureThatCannotBeOpenedFailsWithTheViewersMessage) {
     EXPECT_FALSE(fs::exists(Path("out.png")));
 }
 
-TEST_F(RenderToolTest, APictureThatIsNotAStandardBitmapIsRefused) {
-    PictureHandle grey16(FreeImage_AllocateT(FIT_UINT16, 8, 8, 16));
-    const std::string in = Save(grey16.get(), "grey16.png");
+TEST_F(RenderToolTest, APictureThatCannotBeConvertedForDisplayIsRefused) {
+    PictureHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 8, 8, 128));
+    const std::string in = Save(complex.get(), "complex.tif", FIF_TIFF);
     const RunResult run = Render({in, Path("out.png").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Displaying the non-FIT_BITMAP files is currently not implemented."),
               std::string::npos);
 }
+
+// A flat picture of one colour, in every file kind whose pixels the scalers cannot draw as
+// they are: every mode shows that colour.
+struct ShownColourCase {
+    const char* name;
+    const char* file;
+    FREE_IMAGE_FORMAT format;
+    std::function<PictureHandle()> make;
+};
+
+PictureHandle FlatPalettised(unsigned bpp) {
+    PictureHandle picture = MakeFlatPicture(12, 10, bpp, bpp == 4 ? 0x55 : 5);
+    RGBQUAD* palette = FreeImage_GetPalette(picture.get());
+    std::fill(palette, palette + (1u << bpp), RGBQUAD{0, 0, 0, 0});
+    palette[5] = RGBQUAD{60, 30, 200, 0};
+    return picture;
+}
+
+template <typename Pixel>
+PictureHandle FlatOfType(FREE_IMAGE_TYPE type, unsigned bpp, Pixel pixel) {
+    PictureHandle picture(FreeImage_AllocateT(type, 12, 10, static_cast<int>(bpp)));
+    for (unsigned y = 0; y < 10; ++y) {
+        auto* row = reinterpret_cast<Pixel*>(FreeImage_GetScanLine(picture.get(), y));
+        std::fill(row, row + 12, pixel);
+    }
+    return picture;
+}
+
+const ShownColourCase kShownColourCases[] = {
+    {"FourBitBmp", "four.bmp", FIF_BMP, [] { return FlatPalettised(4); }},
+    {"PalettePng", "palette.png", FIF_PNG, [] { return FlatPalettised(8); }},
+    {"Sixteen565Bmp", "565.bmp", FIF_BMP,
+     [] {
+         PictureHandle picture(FreeImage_AllocateT(FIT_BITMAP, 12, 10, 16, FI16_565_RED_MASK,
+                                                   FI16_565_GREEN_MASK, FI16_565_BLUE_MASK));
+         for (unsigned y = 0; y < 10; ++y) {
+             auto* row = reinterpret_cast<WORD*>(FreeImage_GetScanLine(picture.get(), y));
+             // red 25 of 31, green 7 of 63, blue 7 of 31: 205, 28, 57 once widened
+             std::fill(row, row + 12, WORD{25 << 11 | 7 << 5 | 7});
+         }
+         return picture;
+     }},
+    {"SixteenBitsAChannelTiff", "rgb16.tif", FIF_TIFF,
+     [] {
+         return FlatOfType(FIT_RGB16, 48, FIRGB16{200 << 8, 30 << 8, 60 << 8});
+     }},
+};
+
+class RenderShownColour : public RenderToolTest,
+                          public testing::WithParamInterface<ShownColourCase> {};
+
+TEST_P(RenderShownColour, EveryModeShowsThePicturesOwnColour) {
+    const ShownColourCase& row = GetParam();
+    PictureHandle picture = row.make();
+    const std::string in = Save(picture.get(), row.file, row.format);
+    const bool sixteen = row.format == FIF_BMP && FreeImage_GetBPP(picture.get()) == 16;
+    const RGBQUAD expected = sixteen ? RGBQUAD{57, 28, 205, 0} : RGBQUAD{60, 30, 200, 0};
+    for (int mode = 1; mode <= 9; ++mode) {
+        const RunResult run = Render(
+            {"--view", "64x48", "--mode", std::to_string(mode), in, Path("out.png").string()});
+        ASSERT_EQ(run.status, 0) << "mode " << mode << ": " << run.err;
+        PictureHandle out = Load("out.png");
+        const RGBQUAD centre = PixelAt(out.get(), 32, 24);
+        EXPECT_EQ(std::make_tuple(centre.rgbRed, centre.rgbGreen, centre.rgbBlue),
+                  std::make_tuple(expected.rgbRed, expected.rgbGreen, expected.rgbBlue))
+            << "mode " << mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, RenderShownColour, testing::ValuesIn(kShownColourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // FreeImage asks libtiff about every tag it knows, and libtiff, left to itself, answers each
 // unknown one on standard error.
@@ -354,6 +427,59 @@ INSTANTIATE_TEST_SUITE_P(
                     // Thumbnails are never enlarged.
                     ThumbnailCase{"SmallerThanTheSquare", 60, 40, 24, 128, 60, 40}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A thumbnail is drawn from the picture's display form, as the viewer draws the picture: a
+// palette's colours, and transparency over the checkerboard.
+TEST_F(RenderToolTest, AThumbnailShowsAPaletteInItsColours) {
+    PictureHandle picture = MakeFlatPicture(40, 24, 8, 7);
+    FreeImage_GetPalette(picture.get())[7] = RGBQUAD{30, 160, 220, 0};
+    const std::string in = Save(picture.get(), "palette.png");
+    const RunResult run = Render({"--size", "128", in, Path("thumb.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    PictureHandle thumbnail = Load("thumb.png");
+    ASSERT_EQ(FreeImage_GetWidth(thumbnail.get()), 40u);
+    const RGBQUAD centre = PixelAt(thumbnail.get(), 20, 12);
+    EXPECT_EQ(std::make_tuple(centre.rgbRed, centre.rgbGreen, centre.rgbBlue),
+              std::make_tuple(220, 160, 30));
+}
+
+TEST_F(RenderToolTest, AThumbnailShowsTransparencyOverTheCheckerboard) {
+    // The left half clear, the right half opaque red.
+    PictureHandle picture(FreeImage_Allocate(40, 24, 32));
+    for (unsigned y = 0; y < 24; ++y) {
+        BYTE* row = FreeImage_GetScanLine(picture.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < 40; ++x) {
+            BYTE* pixel = row + 4 * x;
+            pixel[FI_RGBA_RED] = 200;
+            pixel[FI_RGBA_GREEN] = 0;
+            pixel[FI_RGBA_BLUE] = 0;
+            pixel[FI_RGBA_ALPHA] = x < 20 ? 0 : 255;
+        }
+    }
+    const std::string in = Save(picture.get(), "clear.png");
+    const RunResult run = Render({"--size", "128", in, Path("thumb.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    PictureHandle thumbnail = Load("thumb.png");
+    ASSERT_EQ(FreeImage_GetWidth(thumbnail.get()), 40u);
+    std::vector<BYTE> greys;
+    for (unsigned y = 0; y < 24; ++y) {
+        for (unsigned x = 0; x < 40; ++x) {
+            const RGBQUAD c = PixelAt(thumbnail.get(), x, y);
+            if (x >= 20) {
+                ASSERT_EQ(std::make_tuple(c.rgbRed, c.rgbGreen, c.rgbBlue),
+                          std::make_tuple(200, 0, 0))
+                    << "at " << x << "," << y;
+                continue;
+            }
+            ASSERT_TRUE(c.rgbRed == c.rgbGreen && c.rgbGreen == c.rgbBlue)
+                << "at " << x << "," << y;
+            ASSERT_TRUE(c.rgbRed == 0xCC || c.rgbRed == 0x80) << "at " << x << "," << y;
+            greys.push_back(c.rgbRed);
+        }
+    }
+    EXPECT_NE(std::count(greys.begin(), greys.end(), 0xCC), 0);
+    EXPECT_NE(std::count(greys.begin(), greys.end(), 0x80), 0);
+}
 
 // The tEXt chunks of a PNG file, key to text.
 std::map<std::string, std::string> TextChunks(const std::string& png) {
