@@ -88,8 +88,41 @@ BOOL CKorvelView::OnScrollBy(CSize size, BOOL doScroll) {
     const BOOL scrolled = CScrollView::OnScrollBy(size, doScroll);
     if (scrolled) {
         m_bScrolled = TRUE;
+        NoteMiddle();
     }
     return scrolled;
+}
+
+void CKorvelView::NoteMiddle() {
+    const CRect client = ClientRect();
+    const CPoint position = GetScrollPosition();
+    m_middle = CPoint(position.x + client.Width() / 2, position.y + client.Height() / 2);
+}
+
+// Bars that come and go change the client area, not the view's: only the whole area counts.
+void CKorvelView::OnSize(UINT type, int cx, int cy) {
+    CScrollView::OnSize(type, cx, cy);
+    if (m_area == CSize(cx, cy)) {
+        return;
+    }
+    m_area = CSize(cx, cy);
+    const CKorvelDoc* document = GetDocument();
+    if (document && document->m_pPicture && document->m_pDisplayThread) {
+        PostThreadMessage(document->m_pDisplayThread->m_nThreadID, WM_DISPLAY_VIEW_SIZE, 0,
+                          PackPoint(m_middle.x, m_middle.y));
+    }
+}
+
+void CKorvelView::MeasureView(ViewMeasure& measure) const {
+    const CSize area = GetViewArea();
+    const CRect client = ClientRect();
+    const CPoint position = GetScrollPosition();
+    measure.width = area.cx;
+    measure.height = area.cy;
+    measure.clientWidth = client.Width();
+    measure.clientHeight = client.Height();
+    measure.scrollX = position.x;
+    measure.scrollY = position.y;
 }
 
 LRESULT CKorvelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -102,7 +135,14 @@ LRESULT CKorvelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (geometry->setVertical) {
             SetScrollPos(SB_VERT, geometry->vertical, TRUE);
         }
+        // The new frame's canvas covers the view again: its mode and zoom show at once.
+        m_bScrolled = FALSE;
+        NoteMiddle();
         return 0;
+    }
+    if (message == WM_MEASURE_VIEW) {
+        MeasureView(*reinterpret_cast<ViewMeasure*>(lParam));
+        return 1;
     }
     return CScrollView::WindowProc(message, wParam, lParam);
 }

@@ -4,6 +4,7 @@
 // through the region render.
 #pragma once
 
+#include "display/ViewRequests.h"
 #include "document/PictureView.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ScrollView.h"
@@ -22,6 +23,7 @@ class CKorvelView : public CScrollView, public CPictureView {
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE) override;
+    void OnSize(UINT type, int cx, int cy) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void ResetScrollSizes() override;
@@ -31,4 +33,13 @@ class CKorvelView : public CScrollView, public CPictureView {
     CDC m_canvasDC;
     CDC m_regionDC;
     BOOL m_bScrolled = FALSE;
+
+  private:
+    void MeasureView(ViewMeasure& measure) const;
+    void NoteMiddle();
+
+    // The logical point at the middle of the client area, as the user last saw it: a resize
+    // keeps it there, though the scroll bars may already have moved with the new size.
+    CPoint m_middle;
+    CSize m_area;
 };

@@ -19,6 +19,7 @@ constexpr UINT MK_RBUTTON = 0x0002;
 constexpr UINT MK_SHIFT = 0x0004;
 constexpr UINT MK_CONTROL = 0x0008;
 constexpr UINT MK_MBUTTON = 0x0010;
+constexpr UINT SIZE_RESTORED = 0;
 
 UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     UINT flags = 0;
@@ -102,6 +103,14 @@ BOOL CScrollView::OnScrollBy(CSize size, BOOL doScroll) {
         }
     }
     return TRUE;
+}
+
+void CScrollView::OnSize(UINT, int, int) {}
+
+CSize CScrollView::GetViewArea() const {
+    const qreal ratio = DevicePixelRatio();
+    return {static_cast<LONG>(std::lround(contentsRect().width() * ratio)),
+            static_cast<LONG>(std::lround(contentsRect().height() * ratio))};
 }
 
 void CScrollView::SetScrollSizes(int, SIZE total, const SIZE&, const SIZE& line) {
@@ -222,6 +231,12 @@ bool CScrollView::event(QEvent* event) {
     if (event->type() == QEvent::Wheel) {
         TurnWheel(static_cast<QWheelEvent*>(event), this);
         return true;
+    }
+    if (event->type() == QEvent::Resize) {
+        const bool handled = QAbstractScrollArea::event(event);
+        const CSize area = GetViewArea();
+        OnSize(SIZE_RESTORED, area.cx, area.cy);
+        return handled;
     }
     return QAbstractScrollArea::event(event);
 }

@@ -50,6 +50,8 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     // The scroll bars have moved the view by size device pixels. With doScroll the pixels
     // move on the screen; TRUE when the view has actually been scrolled.
     virtual BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE);
+    // The view's whole area, scroll bars included, has become cx × cy device pixels.
+    virtual void OnSize(UINT type, int cx, int cy);
 
     void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = sizeDefault,
                         const SIZE& line = sizeDefault);
@@ -65,6 +67,8 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
 
     // Device pixels per Qt pixel of the view's screen.
     qreal DevicePixelRatio() const;
+    // The whole area, scroll bars included, in device pixels.
+    CSize GetViewArea() const;
 
   protected:
     bool event(QEvent* event) override;
