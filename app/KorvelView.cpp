@@ -5,6 +5,7 @@
 #include "display/ViewPaint.h"
 #include "document/KorvelDoc.h"
 #include "platform/gdi/Brush.h"
+#include "platform/ui/WinApp.h"
 
 namespace {
 
@@ -23,7 +24,21 @@ int CKorvelView::OnCreate() {
     // Memory DCs need no screen DC to be compatible with: the drawing layer is plain memory.
     m_canvasDC.CreateCompatibleDC(nullptr);
     m_regionDC.CreateCompatibleDC(nullptr);
+    if (const CWinApp* app = AfxGetApp()) {
+        m_wheelAwayZoomsIn = app->GetProfileString("Mouse", "WheelAwayZoomsIn", "0") == "1";
+    }
     return 0;
+}
+
+bool CKorvelView::HasPicture() const {
+    const CKorvelDoc* document = GetDocument();
+    return document && document->m_pPicture && document->m_pDisplayThread;
+}
+
+void CKorvelView::PostToWorker(UINT message, WPARAM wParam, LPARAM lParam) const {
+    if (HasPicture()) {
+        PostThreadMessage(GetDocument()->m_pDisplayThread->m_nThreadID, message, wParam, lParam);
+    }
 }
 
 void CKorvelView::OnDestroy() {
@@ -74,12 +89,17 @@ void CKorvelView::OnLButtonDblClk(UINT flags, CPoint point) {
     CScrollView::OnLButtonDblClk(flags, point);
 }
 
-BOOL CKorvelView::OnMouseWheel(UINT, short delta, CPoint) {
-    const CKorvelDoc* document = GetDocument();
-    if (document && document->m_pPicture) {
-        m_bScrolled = FALSE;
-        PostThreadMessage(document->m_pDisplayThread->m_nThreadID, WM_DISPLAY_ZOOM,
-                          delta > 0 ? 1 : 0, 0);
+// The step keeps the picture point under the cursor where it is; over a scroll bar, where no
+// picture point lies under it, the point at the middle of the view. The new frame ends the
+// scrolled state, so a refused step leaves the view as it is.
+BOOL CKorvelView::OnMouseWheel(UINT, short delta, CPoint point) {
+    const bool away = delta > 0;
+    const WPARAM out = away != m_wheelAwayZoomsIn ? 1 : 0;
+    const CRect client = ClientRect();
+    if (point.x >= 0 && point.y >= 0 && point.x < client.Width() && point.y < client.Height()) {
+        PostToWorker(WM_DISPLAY_ZOOM_AT, out, PackPoint(point.x, point.y));
+    } else {
+        PostToWorker(WM_DISPLAY_ZOOM, out, 0);
     }
     return TRUE;
 }

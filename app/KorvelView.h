@@ -37,7 +37,11 @@ class CKorvelView : public CScrollView, public CPictureView {
   private:
     void MeasureView(ViewMeasure& measure) const;
     void NoteMiddle();
+    bool HasPicture() const;
+    void PostToWorker(UINT message, WPARAM wParam, LPARAM lParam) const;
 
+    // From the profile: a wheel turned away from the user zooms in instead of out.
+    bool m_wheelAwayZoomsIn = false;
     // The logical point at the middle of the client area, as the user last saw it: a resize
     // keeps it there, though the scroll bars may already have moved with the new size.
     CPoint m_middle;

@@ -137,6 +137,15 @@ CPoint CScrollView::GetScrollPosition() const {
     return {GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT)};
 }
 
+void CScrollView::ScrollToPosition(POINT position) {
+    horizontalScrollBar()->setValue(position.x);
+    verticalScrollBar()->setValue(position.y);
+}
+
+CPoint CScrollView::GetScrollLimit() const {
+    return {horizontalScrollBar()->maximum(), verticalScrollBar()->maximum()};
+}
+
 void CScrollView::Invalidate(BOOL) {
     viewport()->update();
 }

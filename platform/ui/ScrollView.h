@@ -59,6 +59,11 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     int SetScrollPos(int bar, int position, BOOL redraw = TRUE);
     int GetScrollPos(int bar) const;
     CPoint GetScrollPosition() const;
+    // Moves the view as the scroll bars would, within their ranges: the pixels move on the
+    // screen, the exposed strip is repainted, and OnScrollBy hears of it.
+    void ScrollToPosition(POINT position);
+    // The largest scroll positions.
+    CPoint GetScrollLimit() const;
     CSize GetTotalSize() const { return m_total; }
 
     void Invalidate(BOOL erase = TRUE);
