@@ -5,7 +5,10 @@
 #include "display/ViewPaint.h"
 #include "document/KorvelDoc.h"
 #include "platform/gdi/Brush.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/WinApp.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -102,6 +105,55 @@ BOOL CKorvelView::OnMouseWheel(UINT, short delta, CPoint point) {
         PostToWorker(WM_DISPLAY_ZOOM, out, 0);
     }
     return TRUE;
+}
+
+void CKorvelView::ScrollByClient(int tenthsAcross, int tenthsDown) {
+    const CRect client = ClientRect();
+    const CPoint position = GetScrollPosition();
+    ScrollToPosition(CPoint(position.x + client.Width() * tenthsAcross / 10,
+                            position.y + client.Height() * tenthsDown / 10));
+}
+
+void CKorvelView::GoAcross(bool right) {
+    if (GetScrollLimit().x == 0) {
+        if (auto* frame = dynamic_cast<CFrameWnd*>(window())) {
+            frame->OnCommand(right ? ID_GO_NEXT : ID_GO_PREVIOUS);
+        }
+        return;
+    }
+    ScrollByClient(right ? 1 : -1, 0);
+}
+
+BOOL CKorvelView::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
+    const auto whenPicture = [this](CCmdUI* ui) { ui->Enable(HasPicture()); };
+    const auto handle = [&](auto run) { return Handle(call, update, run, whenPicture); };
+    switch (id) {
+        case ID_VIEW_ZOOM_IN:
+            return handle([this] { PostToWorker(WM_DISPLAY_ZOOM, 0, 0); });
+        case ID_VIEW_ZOOM_OUT:
+            return handle([this] { PostToWorker(WM_DISPLAY_ZOOM, 1, 0); });
+        case ID_VIEW_ACTUAL_SIZE:
+            return handle([this] { PostToWorker(WM_DISPLAY_ACTUAL_SIZE, 0, 0); });
+        case ID_GO_RIGHT:
+            return handle([this] { GoAcross(true); });
+        case ID_GO_LEFT:
+            return handle([this] { GoAcross(false); });
+        case ID_SCROLL_UP:
+            return handle([this] { ScrollByClient(0, -1); });
+        case ID_SCROLL_DOWN:
+            return handle([this] { ScrollByClient(0, 1); });
+        case ID_SCROLL_PAGE_UP:
+            return handle([this] { ScrollByClient(0, -10); });
+        case ID_SCROLL_PAGE_DOWN:
+            return handle([this] { ScrollByClient(0, 10); });
+        case ID_SCROLL_TOP:
+            return handle([this] { ScrollToPosition(CPoint(GetScrollPosition().x, 0)); });
+        case ID_SCROLL_BOTTOM:
+            return handle(
+                [this] { ScrollToPosition(CPoint(GetScrollPosition().x, GetScrollLimit().y)); });
+        default:
+            return CScrollView::OnCmdMsg(id, call, update);
+    }
 }
 
 BOOL CKorvelView::OnScrollBy(CSize size, BOOL doScroll) {

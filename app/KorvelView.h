@@ -22,6 +22,7 @@ class CKorvelView : public CScrollView, public CPictureView {
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
     BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE) override;
     void OnSize(UINT type, int cx, int cy) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -39,6 +40,10 @@ class CKorvelView : public CScrollView, public CPictureView {
     void NoteMiddle();
     bool HasPicture() const;
     void PostToWorker(UINT message, WPARAM wParam, LPARAM lParam) const;
+    // Scrolls by a part of the client area: a tenth for a line, the whole for a page.
+    void ScrollByClient(int tenthsAcross, int tenthsDown);
+    // Right and Left: the picture beside this one while this one fits across, else a scroll.
+    void GoAcross(bool right);
 
     // From the profile: a wheel turned away from the user zooms in instead of out.
     bool m_wheelAwayZoomsIn = false;

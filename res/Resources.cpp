@@ -31,6 +31,9 @@ MenuResource MainMenu() {
                   Separator(),
                   Item("Recent File", ID_FILE_MRU_FILE1, true),
                   Separator(),
+                  Item("&Copy\tCtrl+C", ID_EDIT_COPY),
+                  Item("Move to &Trash\tDel", ID_FILE_MOVE_TO_TRASH),
+                  Separator(),
                   Item("E&xit", ID_APP_EXIT),
               }),
         Popup("&View",
@@ -52,6 +55,14 @@ MenuResource MainMenu() {
                             Item("&Bilinear", ID_RESCALE_BILINEAR),
                             Item("B&ox", ID_RESCALE_BOX),
                         }),
+                  Separator(),
+                  Item("Zoom &In\t+", ID_VIEW_ZOOM_IN),
+                  Item("Zoom O&ut\t-", ID_VIEW_ZOOM_OUT),
+                  Item("A&ctual Size\t1", ID_VIEW_ACTUAL_SIZE),
+                  Item("F&ull Screen\tF11", ID_VIEW_FULL_SCREEN),
+                  Separator(),
+                  Item("&Next Picture\tSpace", ID_GO_NEXT),
+                  Item("&Previous Picture\tBackspace", ID_GO_PREVIOUS),
               }),
         Popup("&Help", {Item("&About...", ID_APP_ABOUT)}),
     }};
@@ -59,11 +70,22 @@ MenuResource MainMenu() {
 
 std::vector<AcceleratorResource> MainAccelerators() {
     return {
-        {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},        {"Ctrl+S", ID_FILE_SAVE},
-        {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},         {"Ctrl+C", ID_EDIT_COPY},
-        {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO}, {"Shift+Del", ID_EDIT_CUT},
-        {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},    {"F6", ID_NEXT_PANE},
-        {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+N", ID_FILE_NEW},        {"Ctrl+O", ID_FILE_OPEN},
+        {"Ctrl+S", ID_FILE_SAVE},       {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Ctrl+X", ID_EDIT_CUT},        {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+V", ID_EDIT_PASTE},      {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Shift+Del", ID_EDIT_CUT},     {"Ctrl+Ins", ID_EDIT_COPY},
+        {"Shift+Ins", ID_EDIT_PASTE},   {"F6", ID_NEXT_PANE},
+        {"Shift+F6", ID_PREV_PANE},     {"+", ID_VIEW_ZOOM_IN},
+        {"=", ID_VIEW_ZOOM_IN},         {"-", ID_VIEW_ZOOM_OUT},
+        {"0", ID_VIEW_FIT_IMAGE},       {"1", ID_VIEW_ACTUAL_SIZE},
+        {"F11", ID_VIEW_FULL_SCREEN},   {"Esc", ID_VIEW_LEAVE_FULL_SCREEN},
+        {"Space", ID_GO_NEXT},          {"Backspace", ID_GO_PREVIOUS},
+        {"Right", ID_GO_RIGHT},         {"Left", ID_GO_LEFT},
+        {"Up", ID_SCROLL_UP},           {"Down", ID_SCROLL_DOWN},
+        {"PgUp", ID_SCROLL_PAGE_UP},    {"PgDown", ID_SCROLL_PAGE_DOWN},
+        {"Home", ID_SCROLL_TOP},        {"End", ID_SCROLL_BOTTOM},
+        {"Del", ID_FILE_MOVE_TO_TRASH},
     };
 }
 
@@ -117,6 +139,13 @@ std::map<UINT, std::string> StringTable() {
         {59140, "OVR"},
         {59141, "REC"},
         {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
+        {ID_VIEW_ZOOM_IN, "Enlarge the picture by one wheel step\nZoom In"},
+        {ID_VIEW_ZOOM_OUT, "Shrink the picture by one wheel step\nZoom Out"},
+        {ID_VIEW_ACTUAL_SIZE, "Show the picture's own pixels, one on one\nActual Size"},
+        {ID_VIEW_FULL_SCREEN, "Show the picture alone on the whole screen\nFull Screen"},
+        {ID_GO_NEXT, "Open the next picture of the folder\nNext Picture"},
+        {ID_GO_PREVIOUS, "Open the previous picture of the folder\nPrevious Picture"},
+        {ID_FILE_MOVE_TO_TRASH, "Move the picture to the trash and open the next one\nTrash"},
         {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
     };
     // The framework's list reaches sixteen entries; this program shows four.

@@ -96,7 +96,7 @@ class ViewerScroll : public ViewerZoom {
         ViewerZoom::SetUp();
         // Enlarged beyond the view in both directions, around its middle.
         for (int step = 0; step < 14; ++step) {
-            PostThreadMessage(doc->m_pDisplayThread->m_nThreadID, WM_DISPLAY_ZOOM, 0, 0);
+            Choose(ID_VIEW_ZOOM_IN);
         }
         divisor = fit;
         for (int step = 0; step < 14; ++step) {
