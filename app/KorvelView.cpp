@@ -10,6 +10,8 @@
 #include "platform/ui/WinApp.h"
 #include "res/resource.h"
 
+#include <QCursor>
+
 namespace {
 
 constexpr COLORREF kBackground = RGB(160, 160, 160);
@@ -105,6 +107,33 @@ BOOL CKorvelView::OnMouseWheel(UINT, short delta, CPoint point) {
         PostToWorker(WM_DISPLAY_ZOOM, out, 0);
     }
     return TRUE;
+}
+
+void CKorvelView::OnLButtonDown(UINT, CPoint point) {
+    if (!HasPicture()) {
+        return;
+    }
+    m_dragging = true;
+    m_dragFrom = point;
+    m_dragScroll = GetScrollPosition();
+    viewport()->setCursor(Qt::ClosedHandCursor);
+}
+
+void CKorvelView::OnMouseMove(UINT, CPoint point) {
+    if (!m_dragging) {
+        return;
+    }
+    ScrollToPosition(CPoint(m_dragScroll.x - (point.x - m_dragFrom.x),
+                            m_dragScroll.y - (point.y - m_dragFrom.y)));
+}
+
+void CKorvelView::OnLButtonUp(UINT flags, CPoint point) {
+    if (!m_dragging) {
+        return;
+    }
+    OnMouseMove(flags, point);
+    m_dragging = false;
+    viewport()->unsetCursor();
 }
 
 void CKorvelView::ScrollByClient(int tenthsAcross, int tenthsDown) {

@@ -21,6 +21,10 @@ class CKorvelView : public CScrollView, public CPictureView {
     void OnDraw(CDC* dc) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
+    // A left-button drag pans the picture, through the scroll bars' own road.
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
     BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE) override;
@@ -47,6 +51,9 @@ class CKorvelView : public CScrollView, public CPictureView {
 
     // From the profile: a wheel turned away from the user zooms in instead of out.
     bool m_wheelAwayZoomsIn = false;
+    bool m_dragging = false;
+    CPoint m_dragFrom;
+    CPoint m_dragScroll;
     // The logical point at the middle of the client area, as the user last saw it: a resize
     // keeps it there, though the scroll bars may already have moved with the new size.
     CPoint m_middle;

@@ -80,6 +80,12 @@ BOOL CScrollView::OnEraseBkgnd(CDC*) {
 
 void CScrollView::OnLButtonDblClk(UINT, CPoint) {}
 
+void CScrollView::OnLButtonDown(UINT, CPoint) {}
+
+void CScrollView::OnMouseMove(UINT, CPoint) {}
+
+void CScrollView::OnLButtonUp(UINT, CPoint) {}
+
 BOOL CScrollView::OnMouseWheel(UINT, short delta, CPoint) {
     QScrollBar* bar =
         verticalScrollBar()->isVisible() ? verticalScrollBar() : horizontalScrollBar();
@@ -285,6 +291,34 @@ void CScrollView::mouseDoubleClickEvent(QMouseEvent* event) {
     OnLButtonDblClk(KeyFlags(event->buttons(), event->modifiers()),
                     CPoint(static_cast<LONG>(at.x()), static_cast<LONG>(at.y())));
     QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void CScrollView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPointF at = event->position() * DevicePixelRatio();
+    OnLButtonDown(KeyFlags(event->buttons(), event->modifiers()),
+                  CPoint(static_cast<LONG>(at.x()), static_cast<LONG>(at.y())));
+}
+
+void CScrollView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position() * DevicePixelRatio();
+    OnMouseMove(
+        KeyFlags(event->buttons(), event->modifiers()),
+        CPoint(static_cast<LONG>(std::floor(at.x())), static_cast<LONG>(std::floor(at.y()))));
+}
+
+void CScrollView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF at = event->position() * DevicePixelRatio();
+    OnLButtonUp(
+        KeyFlags(event->buttons(), event->modifiers()),
+        CPoint(static_cast<LONG>(std::floor(at.x())), static_cast<LONG>(std::floor(at.y()))));
 }
 
 void CScrollView::Paint(const QRect& exposed) {

@@ -43,6 +43,11 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     // Runs before OnDraw with the paint DC at the window's own origin; TRUE when erased.
     virtual BOOL OnEraseBkgnd(CDC* dc);
     virtual void OnLButtonDblClk(UINT flags, CPoint point);
+    // The left button and the mouse over the view, in client device pixels. While the button
+    // is held the view has the mouse, wherever it goes.
+    virtual void OnLButtonDown(UINT flags, CPoint point);
+    virtual void OnMouseMove(UINT flags, CPoint point);
+    virtual void OnLButtonUp(UINT flags, CPoint point);
     // The wheel turned over the view, its scroll bars or the corner between them; point is
     // in the view's client coordinates, outside the client area over a bar. TRUE when the
     // wheel has been handled; the base scrolls.
@@ -82,6 +87,9 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // Hands the wheel to OnMouseWheel, whichever of the view's widgets it turned over.

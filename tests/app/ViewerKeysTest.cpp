@@ -1,4 +1,4 @@
-// The everyday hands on the picture: the wheel around the cursor, the keys.
+// The everyday hands on the picture: the wheel around the cursor, the keys, a drag to pan.
 #include "ViewerFixture.h"
 
 #include "app/ZoomText.h"
@@ -203,5 +203,25 @@ INSTANTIATE_TEST_SUITE_P(Rows, ViewerScrollKey,
                          [](const testing::TestParamInfo<ScrollKeyRow>& info) {
                              return info.param.name;
                          });
+
+TEST_F(ViewerHands, ADragPansThePictureWithAHandCursor) {
+    Enlarge(14);
+    view->ScrollToPosition(CPoint(300, 300));
+    Settled();
+    view->m_bScrolled = FALSE;
+    QWidget* port = view->viewport();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    QMouseEvent move(QEvent::MouseMove, QPointF(370, 340), port->mapToGlobal(QPointF(370, 340)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &move);
+    EXPECT_EQ(port->cursor().shape(), Qt::ClosedHandCursor);
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(330, 260));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(350, 350));
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(350, 250));
+    EXPECT_NE(port->cursor().shape(), Qt::ClosedHandCursor);
+    EXPECT_TRUE(view->m_bScrolled);
+    QTest::qWait(20);
+    EXPECT_EQ(ScreenImage(), ViewImage());
+}
 
 }  // namespace
