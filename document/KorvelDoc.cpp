@@ -78,7 +78,7 @@ void CKorvelDoc::SetMessageText(const std::string& text) {
 
 int CKorvelDoc::OpenPicture(const std::string& path) {
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
-    FIBITMAP* picture = LoadPicture(path, 0);
+    FIBITMAP* picture = LoadOrTakeAhead(path);
     if (!picture) {
         AfxMessageBox("The file can not be opened", MB_OK);
         return 0;
@@ -105,6 +105,7 @@ int CKorvelDoc::OpenPicture(const std::string& path) {
     m_bRecentFile = FALSE;
     EnableRescaleMode(m_pMainFrame, true);
     SetMessageText(m_strPath);
+    DecodeNextAhead();
     return 1;
 }
 
@@ -245,6 +246,9 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
     }
     if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4) {
         return Handle(call, [this, id] { OnOpenRecentFile(id); });
+    }
+    if (OnFolderCommand(id, call, update)) {
+        return TRUE;
     }
     if (const int position = RescaleModePosition(id); position >= 0) {
         return Handle(

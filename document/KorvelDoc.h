@@ -2,6 +2,7 @@
 // it, and the file and view commands.
 #pragma once
 
+#include "loading/PictureAhead.h"
 #include "platform/ui/Document.h"
 
 #include <FreeImage.h>
@@ -31,6 +32,8 @@ class CKorvelDoc : public CDocument {
     void ShowPathInsteadOfReady();
 
     BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
+    // The picture beside this one that is being decoded ahead.
+    const CPictureAhead& PictureAhead() const { return m_ahead; }
     // The program is ending: the worker stops before the view and its DCs go.
     void OnCloseDocument() override;
 
@@ -41,6 +44,12 @@ class CKorvelDoc : public CDocument {
     CDisplayThread* m_pDisplayThread = nullptr;
 
   private:
+    // FolderCommands.cpp: the pictures beside this one.
+    BOOL OnFolderCommand(UINT id, CommandCall call, CCmdUI* update);
+    FIBITMAP* LoadOrTakeAhead(const std::string& path);
+    void DecodeNextAhead();
+    bool OpenBeside(int step);
+
     void OnFileSaveAs();
     void OnOpenRecentFile(UINT id);
     void OnFitImage();
@@ -49,4 +58,9 @@ class CKorvelDoc : public CDocument {
     void StopDisplayThread();
     void ShowNoPicture();
     void SetMessageText(const std::string& text);
+
+    CPictureAhead m_ahead;
+    // A picture beside this one that could not be opened: the next step starts from it, so a
+    // broken file is stepped over rather than tried again.
+    std::string m_stepFrom;
 };

@@ -1,0 +1,22 @@
+// The pictures beside the open one: the readable pictures of its folder in the order a file
+// manager shows them, so that the next and previous picture are the ones the user expects.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Natural order: runs of digits compare by their value ("img2" before "img10"), the rest
+// without regard to case; names equal that way compare byte by byte.
+bool NaturalLess(const std::string& a, const std::string& b);
+
+// Whether this FreeImage reads files of the name's extension.
+bool IsReadablePictureName(const std::string& name);
+
+// The full paths of the readable pictures in the folder of `path`, in natural order of their
+// names. Empty when the folder cannot be read.
+std::vector<std::string> PicturesBeside(const std::string& path);
+
+// The picture `step` places after (negative: before) `path` in its folder, or nothing at the
+// end. A path no longer in the folder is placed where its name would sort.
+std::optional<std::string> PictureBeside(const std::string& path, int step);

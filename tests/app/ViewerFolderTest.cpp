@@ -1,0 +1,113 @@
+// The pictures beside the open one: Space and Backspace, Right and Left while the picture fits
+// across, the folder's ends, the picture decoded ahead.
+#include "ViewerFixture.h"
+
+#include "display/DisplayThread.h"
+#include "res/resource.h"
+#include "support/TestPictures.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class ViewerFolder : public ViewerFixture {
+  protected:
+    void SetUp() override {
+        ViewerFixture::SetUp();
+        // Told apart by their widths.
+        for (const auto& [name, width] :
+             {std::pair{"a10.png", 110u}, {"a2.png", 102u}, {"a1.png", 101u}, {"notes.txt", 0u}}) {
+            paths[name] = width ? SaveDetailedPicture(name, width, 80, width) : SaveTextFile(name);
+        }
+        OpenThroughDialog(paths["a2.png"]);
+    }
+
+    void Key(Qt::Key key) {
+        QTest::keyClick(frame, key);
+        if (doc->m_pDisplayThread) {
+            WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
+        }
+        QTest::qWait(20);
+    }
+
+    unsigned ShownWidth() const {
+        return doc->m_pPicture ? FreeImage_GetWidth(doc->m_pPicture) : 0;
+    }
+
+    std::map<std::string, std::string> paths;
+};
+
+struct StepRow {
+    const char* name;
+    std::vector<Qt::Key> keys;
+    unsigned width;       // of the picture shown after them
+    const char* message;  // in the message pane; the path when empty
+};
+
+class ViewerStep : public ViewerFolder, public testing::WithParamInterface<StepRow> {};
+
+TEST_P(ViewerStep, OpensThePictureBesideInNaturalOrder) {
+    const StepRow& row = GetParam();
+    for (const Qt::Key key : row.keys) {
+        Key(key);
+    }
+    EXPECT_EQ(ShownWidth(), row.width);
+    const std::string path = paths["a" + std::to_string(row.width - 100) + ".png"];
+    EXPECT_EQ(doc->m_strPath, path);
+    EXPECT_EQ(PaneText(0), *row.message ? std::string(row.message) : path);
+    EXPECT_TRUE(responder->boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ViewerStep,
+    testing::Values(
+        StepRow{"SpaceIsTheNext", {Qt::Key_Space}, 110, ""},
+        StepRow{"BackspaceThePrevious", {Qt::Key_Backspace}, 101, ""},
+        StepRow{"RightWhileItFits", {Qt::Key_Right}, 110, ""},
+        StepRow{"LeftWhileItFits", {Qt::Key_Left}, 101, ""},
+        StepRow{"PastTheLast",
+                {Qt::Key_Space, Qt::Key_Space},
+                110,
+                "This is the last picture of the folder"},
+        StepRow{"BeforeTheFirst",
+                {Qt::Key_Backspace, Qt::Key_Backspace},
+                101,
+                "This is the first picture of the folder"},
+        StepRow{"ThereAndBack", {Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Backspace}, 101, ""}),
+    [](const testing::TestParamInfo<StepRow>& info) { return info.param.name; });
+
+TEST_F(ViewerFolder, RightScrollsInsteadWhileThePictureIsWiderThanTheView) {
+    for (int step = 0; step < 30; ++step) {
+        Key(Qt::Key_Plus);
+    }
+    ASSERT_GT(view->GetScrollLimit().x, 0);
+    view->ScrollToPosition(CPoint(0, 0));
+    Key(Qt::Key_Right);
+    EXPECT_EQ(ShownWidth(), 102u);
+    EXPECT_GT(view->GetScrollPosition().x, 0);
+}
+
+TEST_F(ViewerFolder, TheNextPictureIsDecodedAheadAndTakenWhenSteppedTo) {
+    EXPECT_EQ(doc->PictureAhead().Path(), paths["a10.png"]);
+    ASSERT_TRUE(WaitUntil([&] { return doc->PictureAhead().Finished(); }));
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownWidth(), 110u);
+    // The last picture has none after it.
+    EXPECT_TRUE(doc->PictureAhead().Path().empty());
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(doc->PictureAhead().Path(), paths["a10.png"]);
+}
+
+TEST_F(ViewerFolder, ABrokenPictureIsSteppedOver) {
+    QFile::remove(QString::fromStdString(paths["a10.png"]));
+    const std::string broken = SaveTextFile("a5.png");
+    SaveDetailedPicture("a7.png", 107, 80);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(responder->BoxTexts(), std::vector<std::string>{"The file can not be opened"});
+    EXPECT_EQ(ShownWidth(), 102u);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownWidth(), 107u);
+}
+
+}  // namespace
