@@ -1,17 +1,38 @@
 // The document's commands that reach beyond the open picture: the pictures beside it in its
-// folder.
+// folder and the clipboard.
 #include "document/FolderList.h"
 #include "document/KorvelDoc.h"
 #include "loading/LoadPicture.h"
+#include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
 #include "res/resource.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
 namespace {
 
 constexpr const char* kFirstPicture = "This is the first picture of the folder";
 constexpr const char* kLastPicture = "This is the last picture of the folder";
+
+// The picture in its own colours, top row first, as other programs take it from the clipboard.
+QImage ImageOf(FIBITMAP* picture) {
+    FIBITMAP* rgba = FreeImage_ConvertTo32Bits(picture);
+    if (!rgba) {
+        return {};
+    }
+    const QImage bottomUp(
+        FreeImage_GetBits(rgba), static_cast<int>(FreeImage_GetWidth(rgba)),
+        static_cast<int>(FreeImage_GetHeight(rgba)),
+        static_cast<qsizetype>(FreeImage_GetPitch(rgba)),
+        FreeImage_IsTransparent(picture) ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image = bottomUp.mirrored();
+    FreeImage_Unload(rgba);
+    return image;
+}
 
 }  // namespace
 
@@ -42,6 +63,18 @@ bool CKorvelDoc::OpenBeside(int step) {
     return true;
 }
 
+void CKorvelDoc::OnEditCopy() {
+    if (!m_pPicture) {
+        return;
+    }
+    const QImage image = ImageOf(m_pPicture);
+    if (image.isNull()) {
+        AfxMessageBox("There is not enough memory to copy the picture.", MB_OK);
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(image);
+}
+
 BOOL CKorvelDoc::OnFolderCommand(UINT id, CommandCall call, CCmdUI* update) {
     const auto whenPicture = [this](CCmdUI* ui) { ui->Enable(m_pPicture != nullptr); };
     switch (id) {
@@ -51,6 +84,9 @@ BOOL CKorvelDoc::OnFolderCommand(UINT id, CommandCall call, CCmdUI* update) {
         case ID_GO_PREVIOUS:
             return Handle(
                 call, update, [this] { OpenBeside(-1); }, whenPicture);
+        case ID_EDIT_COPY:
+            return Handle(
+                call, update, [this] { OnEditCopy(); }, whenPicture);
         default:
             return FALSE;
     }

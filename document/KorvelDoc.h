@@ -44,11 +44,12 @@ class CKorvelDoc : public CDocument {
     CDisplayThread* m_pDisplayThread = nullptr;
 
   private:
-    // FolderCommands.cpp: the pictures beside this one.
+    // FolderCommands.cpp: the pictures beside this one, the clipboard.
     BOOL OnFolderCommand(UINT id, CommandCall call, CCmdUI* update);
     FIBITMAP* LoadOrTakeAhead(const std::string& path);
     void DecodeNextAhead();
     bool OpenBeside(int step);
+    void OnEditCopy();
 
     void OnFileSaveAs();
     void OnOpenRecentFile(UINT id);

@@ -1,13 +1,15 @@
 // The pictures beside the open one: Space and Backspace, Right and Left while the picture fits
-// across, the folder's ends, the picture decoded ahead.
+// across, the folder's ends, the picture decoded ahead and the clipboard.
 #include "ViewerFixture.h"
 
 #include "display/DisplayThread.h"
 #include "res/resource.h"
 #include "support/TestPictures.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 namespace {
 
@@ -108,6 +110,16 @@ TEST_F(ViewerFolder, ABrokenPictureIsSteppedOver) {
     EXPECT_EQ(ShownWidth(), 102u);
     Key(Qt::Key_Space);
     EXPECT_EQ(ShownWidth(), 107u);
+}
+
+TEST_F(ViewerFolder, CopyPutsThePictureOnTheClipboard) {
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(frame, Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(102, 80));
+    // Top left pixel: the picture's top row is FreeImage's last.
+    const BYTE* top = FreeImage_GetScanLine(doc->m_pPicture, 79);
+    EXPECT_EQ(copied.pixel(0, 0), qRgb(top[FI_RGBA_RED], top[FI_RGBA_GREEN], top[FI_RGBA_BLUE]));
 }
 
 }  // namespace
