@@ -1,5 +1,5 @@
 // The document's commands that reach beyond the open picture: the pictures beside it in its
-// folder and the clipboard.
+// folder, the clipboard and the trash.
 #include "document/FolderList.h"
 #include "document/KorvelDoc.h"
 #include "loading/LoadPicture.h"
@@ -10,8 +10,11 @@
 #include "res/resource.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+
+#include <filesystem>
 
 namespace {
 
@@ -75,6 +78,31 @@ void CKorvelDoc::OnEditCopy() {
     QGuiApplication::clipboard()->setImage(image);
 }
 
+void CKorvelDoc::OnMoveToTrash() {
+    if (!m_pPicture) {
+        return;
+    }
+    const std::string path = m_strPath;
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (AfxMessageBox("Move " + name + " to the trash?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+        return;
+    }
+    // The picture beside it takes its place: the next one, or the previous at the folder's end.
+    std::optional<std::string> then = PictureBeside(path, 1);
+    if (!then) {
+        then = PictureBeside(path, -1);
+    }
+    ClosePicture();
+    if (!QFile::moveToTrash(QString::fromStdString(path))) {
+        AfxMessageBox("The file could not be moved to the trash", MB_OK);
+        OpenPicture(path);
+        return;
+    }
+    if (then) {
+        OpenPicture(*then);
+    }
+}
+
 BOOL CKorvelDoc::OnFolderCommand(UINT id, CommandCall call, CCmdUI* update) {
     const auto whenPicture = [this](CCmdUI* ui) { ui->Enable(m_pPicture != nullptr); };
     switch (id) {
@@ -87,6 +115,9 @@ BOOL CKorvelDoc::OnFolderCommand(UINT id, CommandCall call, CCmdUI* update) {
         case ID_EDIT_COPY:
             return Handle(
                 call, update, [this] { OnEditCopy(); }, whenPicture);
+        case ID_FILE_MOVE_TO_TRASH:
+            return Handle(
+                call, update, [this] { OnMoveToTrash(); }, whenPicture);
         default:
             return FALSE;
     }

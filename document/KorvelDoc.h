@@ -44,12 +44,13 @@ class CKorvelDoc : public CDocument {
     CDisplayThread* m_pDisplayThread = nullptr;
 
   private:
-    // FolderCommands.cpp: the pictures beside this one, the clipboard.
+    // FolderCommands.cpp: the pictures beside this one, the clipboard, the trash.
     BOOL OnFolderCommand(UINT id, CommandCall call, CCmdUI* update);
     FIBITMAP* LoadOrTakeAhead(const std::string& path);
     void DecodeNextAhead();
     bool OpenBeside(int step);
     void OnEditCopy();
+    void OnMoveToTrash();
 
     void OnFileSaveAs();
     void OnOpenRecentFile(UINT id);

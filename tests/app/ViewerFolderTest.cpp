@@ -1,5 +1,5 @@
 // The pictures beside the open one: Space and Backspace, Right and Left while the picture fits
-// across, the folder's ends, the picture decoded ahead and the clipboard.
+// across, the folder's ends, the picture decoded ahead, the trash and the clipboard.
 #include "ViewerFixture.h"
 
 #include "display/DisplayThread.h"
@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 namespace {
 
@@ -110,6 +111,27 @@ TEST_F(ViewerFolder, ABrokenPictureIsSteppedOver) {
     EXPECT_EQ(ShownWidth(), 102u);
     Key(Qt::Key_Space);
     EXPECT_EQ(ShownWidth(), 107u);
+}
+
+TEST_F(ViewerFolder, DeleteAsksThenMovesThePictureToTheTrashAndOpensTheNext) {
+    responder->QueueAnswer(IDNO);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(responder->boxes.size(), 1u);
+    EXPECT_EQ(responder->boxes[0].text, "Move a2.png to the trash?");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(paths["a2.png"])));
+    EXPECT_EQ(ShownWidth(), 102u);
+
+    responder->QueueAnswer(IDYES);
+    Key(Qt::Key_Delete);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(paths["a2.png"])));
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+    EXPECT_TRUE(QFile::exists(trash + "/a2.png"));
+    EXPECT_EQ(ShownWidth(), 110u);
+
+    // At the folder's end the previous picture takes its place.
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(ShownWidth(), 101u);
 }
 
 TEST_F(ViewerFolder, CopyPutsThePictureOnTheClipboard) {
