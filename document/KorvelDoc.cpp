@@ -177,7 +177,7 @@ void CKorvelDoc::ShowPathInsteadOfReady() {
 
 void CKorvelDoc::OnFileOpen() {
     ShowPathInsteadOfReady();
-    CFileDialog dialog(TRUE, nullptr, nullptr, 0, kOpenPictureFilter);
+    CFileDialog dialog(TRUE, nullptr, nullptr, 0, OpenPictureFilter().c_str());
     if (dialog.DoModal() == IDOK) {
         const std::string path = dialog.GetPathName();
         OpenPicture(path);
