@@ -5,9 +5,14 @@
 #include "document/KorvelDoc.h"
 #include "document/PictureFileTypes.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/SystemParameters.h"
 #include "res/resource.h"
+
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include <bit>
 #include <cstdint>
@@ -84,4 +89,43 @@ LRESULT CMainFrame::OnShowZoom(WPARAM wParam, LPARAM lParam) {
             : ZoomText(std::bit_cast<float>(static_cast<std::uint32_t>(wParam & 0xFFFFFFFFu)));
     m_wndStatusBar.SetPaneText(1, text, TRUE);
     return 0;
+}
+
+// Full screen shows the picture alone: no menus, toolbar or status bar, fitted to the screen.
+void CMainFrame::ToggleFullScreen() {
+    QToolBar* toolBar = m_wndToolBar.Widget();
+    QStatusBar* statusBar = m_wndStatusBar.Widget();
+    if (!isFullScreen()) {
+        m_toolBarWasShown = !toolBar->isHidden();
+        m_statusBarWasShown = !statusBar->isHidden();
+        m_wasMaximized = isMaximized();
+        menuBar()->hide();
+        toolBar->hide();
+        statusBar->hide();
+        showFullScreen();
+    } else {
+        menuBar()->show();
+        toolBar->setVisible(m_toolBarWasShown);
+        statusBar->setVisible(m_statusBarWasShown);
+        if (m_wasMaximized) {
+            showMaximized();
+        } else {
+            showNormal();
+        }
+    }
+    OnCommand(ID_VIEW_FIT_IMAGE);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
+    if (id == ID_VIEW_FULL_SCREEN) {
+        return Handle(
+            call, update, [this] { ToggleFullScreen(); },
+            [this](CCmdUI* ui) { ui->SetCheck(isFullScreen()); });
+    }
+    if (id == ID_VIEW_LEAVE_FULL_SCREEN) {
+        return Handle(
+            call, update, [this] { ToggleFullScreen(); },
+            [this](CCmdUI* ui) { ui->Enable(isFullScreen()); });
+    }
+    return CFrameWnd::OnCmdMsg(id, call, update);
 }

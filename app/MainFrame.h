@@ -12,10 +12,17 @@ class CMainFrame : public CFrameWnd {
     int OnCreate(CREATESTRUCT& cs) override;
     void OnDropFiles(HDROP drop) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
 
   private:
     LRESULT OnShowZoom(WPARAM wParam, LPARAM lParam);
+    void ToggleFullScreen();
+
+    // What full screen hid, to show it again.
+    bool m_toolBarWasShown = true;
+    bool m_statusBarWasShown = true;
+    bool m_wasMaximized = false;
 };
