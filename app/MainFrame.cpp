@@ -4,8 +4,10 @@
 #include "display/DisplayMessages.h"
 #include "document/KorvelDoc.h"
 #include "document/PictureFileTypes.h"
+#include "document/RescaleMenu.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/SystemParameters.h"
 #include "res/resource.h"
@@ -14,6 +16,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -21,8 +24,25 @@ namespace {
 
 const UINT kIndicators[] = {
     ID_SEPARATOR,  // the message pane
-    IDS_ZOOM_PANE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL,
+    IDS_ZOOM_PANE, IDS_PICTURE_PANE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL,
 };
+constexpr int kPicturePane = 2;
+
+// "6000 × 4000, 24-bit, AreaLinear": the mode as its menu item names it.
+std::string PictureText(FIBITMAP* picture, CFrameWnd* frame) {
+    std::string text = std::to_string(FreeImage_GetWidth(picture)) + " \u00D7 " +
+                       std::to_string(FreeImage_GetHeight(picture)) + ", " +
+                       std::to_string(FreeImage_GetBPP(picture)) + "-bit";
+    CMenu* modes = RescaleModeMenu(frame);
+    for (UINT position = 0; modes && position < kRescaleModeCount; ++position) {
+        if (modes->GetMenuState(position, MF_BYPOSITION) & MF_CHECKED) {
+            std::string name = modes->GetMenuString(position, MF_BYPOSITION);
+            name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
+            text += ", " + name;
+        }
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -88,7 +108,16 @@ LRESULT CMainFrame::OnShowZoom(WPARAM wParam, LPARAM lParam) {
             ? AfxLoadString(IDS_ZOOM_PANE)
             : ZoomText(std::bit_cast<float>(static_cast<std::uint32_t>(wParam & 0xFFFFFFFFu)));
     m_wndStatusBar.SetPaneText(1, text, TRUE);
+    ShowPicture(lParam != 0);
     return 0;
+}
+
+void CMainFrame::ShowPicture(bool blank) {
+    const auto* document = dynamic_cast<CKorvelDoc*>(GetActiveDocument());
+    const bool shown = !blank && document && document->m_pPicture;
+    m_wndStatusBar.SetPaneText(
+        kPicturePane,
+        shown ? PictureText(document->m_pPicture, this) : AfxLoadString(IDS_PICTURE_PANE), TRUE);
 }
 
 // Full screen shows the picture alone: no menus, toolbar or status bar, fitted to the screen.

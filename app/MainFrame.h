@@ -19,6 +19,8 @@ class CMainFrame : public CFrameWnd {
 
   private:
     LRESULT OnShowZoom(WPARAM wParam, LPARAM lParam);
+    // The picture pane: the open picture's size and depth, and the chosen rescale mode.
+    void ShowPicture(bool blank);
     void ToggleFullScreen();
 
     // What full screen hid, to show it again.

@@ -103,6 +103,7 @@ std::map<UINT, std::string> StringTable() {
         {IDR_MAINFRAME,
          "Ombrix v5.0\n\nKorvel\nBMP files (*.bmp)\n.bmp\nKorvel.Document\nOmbrix Document"},
         {IDS_ZOOM_PANE, std::string(37, ' ')},
+        {IDS_PICTURE_PANE, std::string(40, ' ')},
         {ID_FIT_IMAGE_OLD,
          "Zoom the current image into the program's window dimensions\nFit image"},
         {ID_VIEW_FIT_IMAGE,

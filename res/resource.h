@@ -4,9 +4,10 @@
 #include "platform/ui/FrameworkIds.h"
 
 constexpr UINT IDD_ABOUTBOX = 100;
-constexpr UINT IDR_MAINFRAME = 128;   // menu, accelerators, toolbar, icon, document string
-constexpr UINT IDR_KORVELTYPE = 129;  // the document type's icon
-constexpr UINT IDS_ZOOM_PANE = 129;   // 37 spaces: the zoom pane's width and its blank text
+constexpr UINT IDR_MAINFRAME = 128;     // menu, accelerators, toolbar, icon, document string
+constexpr UINT IDR_KORVELTYPE = 129;    // the document type's icon
+constexpr UINT IDS_ZOOM_PANE = 129;     // 37 spaces: the zoom pane's width and its blank text
+constexpr UINT IDS_PICTURE_PANE = 130;  // the picture pane's width and its blank text
 
 constexpr UINT ID_FIT_IMAGE_OLD = 32773;  // a string that no command uses
 constexpr UINT ID_VIEW_FIT_IMAGE = 32775;

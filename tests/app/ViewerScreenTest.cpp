@@ -1,4 +1,4 @@
-// Full screen: the picture alone, fitted.
+// Full screen and the picture pane of the status bar.
 #include "ViewerFixture.h"
 
 #include "app/ZoomText.h"
@@ -69,6 +69,14 @@ TEST_F(ViewerScreen, EscDoesNothingOutsideFullScreen) {
     QTest::keyClick(frame, Qt::Key_Escape);
     EXPECT_EQ(frame->isMaximized(), maximised);
     EXPECT_FALSE(frame->isFullScreen());
+}
+
+TEST_F(ViewerScreen, ThePicturePaneShowsSizeDepthAndTheChosenMode) {
+    EXPECT_EQ(PaneText(2), "1600 \u00D7 1200, 24-bit, AreaLinear");
+    Choose(ID_RESCALE_NO_FILTER);
+    EXPECT_TRUE(WaitUntil([&] { return PaneText(2) == "1600 \u00D7 1200, 24-bit, No filter"; }));
+    Choose(ID_FILE_CLOSE);
+    EXPECT_EQ(PaneText(2), std::string(40, ' '));
 }
 
 }  // namespace
