@@ -58,7 +58,9 @@ BOOL CKorvelApp::InitInstance() {
     if (!ProcessShellCommand(commandLine)) {
         return FALSE;
     }
-    m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    const auto* mainFrame = dynamic_cast<const CMainFrame*>(m_pMainWnd);
+    m_pMainWnd->ShowWindow(!mainFrame || mainFrame->StartsMaximized() ? SW_SHOWMAXIMIZED
+                                                                      : SW_SHOWNORMAL);
     m_pMainWnd->UpdateWindow();
     m_pMainWnd->DragAcceptFiles(TRUE);
     auto* document = dynamic_cast<CKorvelDoc*>(m_pMainWnd->GetActiveDocument());

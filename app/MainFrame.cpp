@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/WindowPlacement.h"
 #include "app/ZoomText.h"
 #include "display/DisplayMessages.h"
 #include "document/KorvelDoc.h"
@@ -27,6 +28,8 @@ const UINT kIndicators[] = {
     IDS_ZOOM_PANE, IDS_PICTURE_PANE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL,
 };
 constexpr int kPicturePane = 2;
+// What a window manager's frame usually adds beyond the sizing border: its title bar.
+constexpr SIZE kFrameAllowance = {0, 32};
 
 // "6000 × 4000, 24-bit, AreaLinear": the mode as its menu item names it.
 std::string PictureText(FIBITMAP* picture, CFrameWnd* frame) {
@@ -55,11 +58,27 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     SystemParametersInfo(SPI_GETWORKAREA, 0, &workArea, 0);
     const int frameWidth = GetSystemMetrics(SM_CXFRAME);
     const int frameHeight = GetSystemMetrics(SM_CYFRAME);
-    cs.x = workArea.left - frameWidth;
-    cs.y = workArea.top - frameHeight;
-    cs.cx = (workArea.right - workArea.left) + 2 * frameWidth;
-    cs.cy = (workArea.bottom - workArea.top) + 2 * frameHeight;
+    // The restored window lies wholly inside the work area, its title bar included.
+    const WindowPlacement placement = PlaceMainWindow(
+        workArea, ReadWindowPlacement(),
+        SIZE{2 * frameWidth + kFrameAllowance.cx, 2 * frameHeight + kFrameAllowance.cy});
+    cs.x = placement.x;
+    cs.y = placement.y;
+    cs.cx = placement.width;
+    cs.cy = placement.height;
+    m_startsMaximized = placement.maximized;
     return TRUE;
+}
+
+void CMainFrame::OnClose() {
+    if (isVisible()) {
+        const QRect inner = normalGeometry();
+        const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+        WriteWindowPlacement({inner.x() - frameOffset.x(), inner.y() - frameOffset.y(),
+                              inner.width(), inner.height(),
+                              isFullScreen() ? m_wasMaximized : isMaximized()});
+    }
+    CFrameWnd::OnClose();
 }
 
 int CMainFrame::OnCreate(CREATESTRUCT& cs) {

@@ -13,6 +13,11 @@ class CMainFrame : public CFrameWnd {
     void OnDropFiles(HDROP drop) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
+    // Keeps the window's placement for the next run before the window goes.
+    void OnClose() override;
+
+    // Whether the window starts maximised: unless the user left it otherwise.
+    bool StartsMaximized() const { return m_startsMaximized; }
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
@@ -27,4 +32,5 @@ class CMainFrame : public CFrameWnd {
     bool m_toolBarWasShown = true;
     bool m_statusBarWasShown = true;
     bool m_wasMaximized = false;
+    bool m_startsMaximized = true;
 };
