@@ -2,14 +2,14 @@
 # Sourced, not run.
 
 KORVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-KORVEL_JOBS=$(nproc 2>/dev/null || echo 2)
+KORVEL_JOBS=${KORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 KORVEL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     libfreeimage-dev qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang clang-format libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth openbox wmctrl x11-utils xdotool
 )
 
 korvel_say() { printf 'korvel: %s\n' "$*" >&2; }
