@@ -54,3 +54,22 @@ TEST_F(ViewerFollows, AfterAScrollTheChosenModeShowsAndTheViewStaysWhereItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewerFollows, APictureOpenedAfterAScrollShowsItsOwnFrame) {
+    for (int step = 0; step < 8; ++step) {
+        PostThreadMessage(doc->m_pDisplayThread->m_nThreadID, WM_DISPLAY_ZOOM, 0, 0);
+    }
+    WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->value() + 20);
+    ASSERT_TRUE(view->m_bScrolled);
+    OpenThroughDialog(SaveDetailedPicture("other.bmp", 900, 700, 2));
+    WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
+    QTest::qWait(30);
+    EXPECT_FALSE(view->m_bScrolled);
+    EXPECT_EQ(ViewImage(), CanvasImage());
+}
+
+}  // namespace
