@@ -165,6 +165,13 @@ void CMainFrame::ToggleFullScreen() {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
+    // Esc stops an open under way first; only with none running does it leave full screen.
+    if (id == ID_CANCEL_OPEN) {
+        const auto* document = dynamic_cast<const CKorvelDoc*>(GetActiveDocument());
+        if (!document || !document->IsOpening()) {
+            id = ID_VIEW_LEAVE_FULL_SCREEN;
+        }
+    }
     if (id == ID_VIEW_FULL_SCREEN) {
         return Handle(
             call, update, [this] { ToggleFullScreen(); },

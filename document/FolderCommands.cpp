@@ -2,7 +2,6 @@
 // folder, the clipboard and the trash.
 #include "document/FolderList.h"
 #include "document/KorvelDoc.h"
-#include "loading/LoadPicture.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FrameWnd.h"
@@ -39,31 +38,26 @@ QImage ImageOf(FIBITMAP* picture) {
 
 }  // namespace
 
-FIBITMAP* CKorvelDoc::LoadOrTakeAhead(const std::string& path) {
-    if (FIBITMAP* ahead = m_ahead.Take(path)) {
-        return ahead;
-    }
-    return LoadPicture(path, 0);
-}
-
 void CKorvelDoc::DecodeNextAhead() {
     m_stepFrom.clear();
-    if (const auto next = PictureBeside(m_strPath, 1)) {
+    if (const auto next = m_folder.Beside(m_strPath, 1)) {
         m_ahead.Start(*next);
     }
 }
 
-bool CKorvelDoc::OpenBeside(int step) {
-    const auto beside = PictureBeside(m_stepFrom.empty() ? m_strPath : m_stepFrom, step);
+// A picture that fails to open becomes the place the next step starts from; a cancelled open
+// leaves the step where it was.
+void CKorvelDoc::OpenBeside(int step) {
+    const auto beside = m_folder.Beside(m_stepFrom.empty() ? m_strPath : m_stepFrom, step);
     if (!beside) {
         SetMessageText(step > 0 ? kLastPicture : kFirstPicture);
-        return false;
+        return;
     }
-    if (!OpenPicture(*beside)) {
-        m_stepFrom = *beside;
-        return false;
-    }
-    return true;
+    OpenPicture(*beside, [this, path = *beside](int shown) {
+        if (!shown) {
+            m_stepFrom = path;
+        }
+    });
 }
 
 void CKorvelDoc::OnEditCopy() {
@@ -88,9 +82,9 @@ void CKorvelDoc::OnMoveToTrash() {
         return;
     }
     // The picture beside it takes its place: the next one, or the previous at the folder's end.
-    std::optional<std::string> then = PictureBeside(path, 1);
+    std::optional<std::string> then = m_folder.Beside(path, 1);
     if (!then) {
-        then = PictureBeside(path, -1);
+        then = m_folder.Beside(path, -1);
     }
     ClosePicture();
     if (!QFile::moveToTrash(QString::fromStdString(path))) {
@@ -98,6 +92,7 @@ void CKorvelDoc::OnMoveToTrash() {
         OpenPicture(path);
         return;
     }
+    m_folder.Remove(path);
     if (then) {
         OpenPicture(*then);
     }
@@ -105,13 +100,17 @@ void CKorvelDoc::OnMoveToTrash() {
 
 BOOL CKorvelDoc::OnFolderCommand(UINT id, CommandCall call, CCmdUI* update) {
     const auto whenPicture = [this](CCmdUI* ui) { ui->Enable(m_pPicture != nullptr); };
+    // A picture that was refused has closed the one before it; the steps go on from it.
+    const auto whenPlace = [this](CCmdUI* ui) {
+        ui->Enable(m_pPicture != nullptr || !m_stepFrom.empty());
+    };
     switch (id) {
         case ID_GO_NEXT:
             return Handle(
-                call, update, [this] { OpenBeside(1); }, whenPicture);
+                call, update, [this] { OpenBeside(1); }, whenPlace);
         case ID_GO_PREVIOUS:
             return Handle(
-                call, update, [this] { OpenBeside(-1); }, whenPicture);
+                call, update, [this] { OpenBeside(-1); }, whenPlace);
         case ID_EDIT_COPY:
             return Handle(
                 call, update, [this] { OnEditCopy(); }, whenPicture);

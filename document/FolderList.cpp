@@ -123,3 +123,32 @@ std::optional<std::string> PictureBeside(const std::string& path, int step) {
     }
     return pictures[static_cast<std::size_t>(index)];
 }
+
+void CFolderList::Name(const std::vector<std::string>& pictures) {
+    m_named.clear();
+    for (const std::string& picture : pictures) {
+        if (std::find(m_named.begin(), m_named.end(), picture) == m_named.end()) {
+            m_named.push_back(picture);
+        }
+    }
+}
+
+bool CFolderList::Names(const std::string& path) const {
+    return std::find(m_named.begin(), m_named.end(), path) != m_named.end();
+}
+
+std::optional<std::string> CFolderList::Beside(const std::string& path, int step) const {
+    const auto at = std::find(m_named.begin(), m_named.end(), path);
+    if (at == m_named.end()) {
+        return PictureBeside(path, step);
+    }
+    const std::ptrdiff_t index = (at - m_named.begin()) + step;
+    if (index < 0 || index >= static_cast<std::ptrdiff_t>(m_named.size())) {
+        return std::nullopt;
+    }
+    return m_named[static_cast<std::size_t>(index)];
+}
+
+void CFolderList::Remove(const std::string& path) {
+    m_named.erase(std::remove(m_named.begin(), m_named.end(), path), m_named.end());
+}

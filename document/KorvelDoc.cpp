@@ -8,6 +8,7 @@
 #include "document/RescaleMenu.h"
 #include "loading/FreeImageMessages.h"
 #include "loading/LoadPicture.h"
+#include "loading/OpenPolicy.h"
 #include "loading/SafeWrite.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
@@ -19,13 +20,17 @@
 #include "platform/ui/WinApp.h"
 #include "res/resource.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kReady = "Ready";
+// Opens that end sooner pass without a word: a notice that flashes up reads as a flicker.
+constexpr std::chrono::milliseconds kOpeningNoticeDelay{400};
 
 unsigned DLL_CALLCONV ReadFromStream(void* buffer, unsigned size, unsigned count,
                                      fi_handle stream) {
@@ -65,7 +70,9 @@ void EnableRescaleMode(CFrameWnd* frame, bool enable) {
 }  // namespace
 
 CKorvelDoc::~CKorvelDoc() {
-    // Normally closed before; the windows may be gone, so only the worker and the picture.
+    // Normally closed before; the windows may be gone, so only the open, the worker and the
+    // picture.
+    m_pOpening.reset();
     StopDisplayThread();
     ReleaseLoadedPicture(m_pPicture);
 }
@@ -76,20 +83,62 @@ void CKorvelDoc::SetMessageText(const std::string& text) {
     }
 }
 
-int CKorvelDoc::OpenPicture(const std::string& path) {
-    FreeImage_SetOutputMessage(ShowFreeImageMessage);
-    FIBITMAP* picture = LoadOrTakeAhead(path);
-    if (!picture) {
-        AfxMessageBox("The file can not be opened", MB_OK);
+void CKorvelDoc::OpenPicture(const std::string& path, std::function<void(int)> opened) {
+    CancelOpen();
+    // The picture decoded ahead opens at once, its messages and refusals as any open's.
+    if (std::optional<LoadResult> ahead = m_ahead.TakeFinished(path)) {
+        FinishOpen(path, std::move(*ahead), opened);
+        return;
+    }
+    m_pOpening = std::make_unique<BackgroundLoad>(
+        path, 0,
+        [this, path, opened](LoadResult loaded) { FinishOpen(path, std::move(loaded), opened); },
+        kOpeningNoticeDelay, [this, path] { ShowOpening(path); });
+}
+
+void CKorvelDoc::CancelOpen() {
+    if (m_pOpening) {
+        m_pOpening.reset();
+        EndOpening();
+    }
+}
+
+void CKorvelDoc::ShowOpening(const std::string& path) {
+    m_pWaitCursor = std::make_unique<CWaitCursor>();
+    SetMessageText("Opening " + path.substr(path.rfind('/') + 1) + "\u2026");
+}
+
+void CKorvelDoc::EndOpening() {
+    if (m_pWaitCursor) {
+        m_pWaitCursor.reset();
+        SetMessageText(kReady);
+        ShowPathInsteadOfReady();
+    }
+}
+
+void CKorvelDoc::FinishOpen(const std::string& path, LoadResult loaded,
+                            const std::function<void(int)>& opened) {
+    m_pOpening.reset();
+    EndOpening();
+    const int shown = ShowOpenedPicture(path, std::move(loaded));
+    if (opened) {
+        opened(shown);
+    }
+}
+
+int CKorvelDoc::ShowOpenedPicture(const std::string& path, LoadResult loaded) {
+    CPictureView* view = nullptr;
+    const OpenOutcome outcome = ConcludeOpen(std::move(loaded), [&](LoadedPictureHandle picture) {
+        view = PictureViewOf(m_pMainFrame);
+        if (m_pPicture) {
+            ClosePicture();
+        }
+        m_pPicture = picture.release();
+    });
+    if (outcome == OpenOutcome::kNotLoaded) {
         return 0;
     }
-    CPictureView* view = PictureViewOf(m_pMainFrame);
-    if (m_pPicture) {
-        ClosePicture();
-    }
-    m_pPicture = picture;
-    if (FreeImage_GetImageType(m_pPicture) != FIT_BITMAP) {
-        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
+    if (outcome == OpenOutcome::kRefused) {
         UnloadPicture();
         return 0;
     }
@@ -203,10 +252,15 @@ void CKorvelDoc::OnOpenRecentFile(UINT id) {
         path = (*list)[index];
     }
     m_bRecentFile = TRUE;
-    if (!OpenPicture(path) && list) {
-        list->Remove(index);
-        list->WriteList();
-    }
+    // The entry leaves the list only if it is still the one that failed.
+    OpenPicture(path, [index, path](int shown) {
+        CWinApp* app = AfxGetApp();
+        CRecentFileList* list = app ? app->m_pRecentFileList.get() : nullptr;
+        if (!shown && list && index < list->GetSize() && (*list)[index] == path) {
+            list->Remove(index);
+            list->WriteList();
+        }
+    });
 }
 
 void CKorvelDoc::OnFitImage() {
@@ -235,9 +289,20 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
         case ID_FILE_SAVE:
             return Handle(
                 call, update, [this] { OnFileSaveAs(); }, whenPicture);
+        // Close also stops an open under way, as Esc does.
         case ID_FILE_CLOSE:
             return Handle(
-                call, update, [this] { ClosePicture(); }, whenPicture);
+                call, update,
+                [this] {
+                    CancelOpen();
+                    ClosePicture();
+                    m_stepFrom.clear();
+                },
+                [this](CCmdUI* ui) { ui->Enable(m_pPicture != nullptr || IsOpening()); });
+        case ID_CANCEL_OPEN:
+            return Handle(
+                call, update, [this] { CancelOpen(); },
+                [this](CCmdUI* ui) { ui->Enable(IsOpening()); });
         case ID_VIEW_FIT_IMAGE:
             return Handle(
                 call, update, [this] { OnFitImage(); }, whenPicture);
@@ -258,6 +323,7 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
 }
 
 void CKorvelDoc::OnCloseDocument() {
+    CancelOpen();
     ClosePicture();
     CDocument::OnCloseDocument();
 }

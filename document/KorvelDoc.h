@@ -2,12 +2,18 @@
 // it, and the file and view commands.
 #pragma once
 
+#include "document/FolderList.h"
+#include "loading/BackgroundLoad.h"
 #include "loading/PictureAhead.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <FreeImage.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CCmdUI;
 class CDisplayThread;
@@ -18,8 +24,15 @@ class CKorvelDoc : public CDocument {
     CKorvelDoc() = default;
     ~CKorvelDoc() override;
 
-    // 1 when the picture is being shown; failures have been reported in a message box.
-    int OpenPicture(const std::string& path);
+    // Opens the picture beside the window: the decoder is awaited on a thread of its own, and
+    // the open goes on here, reporting any failure in message boxes, once it has ended. Then
+    // `opened` gets 1 when the picture is being shown, 0 otherwise. An open that is still
+    // running is cancelled first.
+    void OpenPicture(const std::string& path, std::function<void(int shown)> opened = {});
+    // Stops the open that is running, if any: its decoder is killed, nothing is reported and
+    // everything stays as a failed open leaves it.
+    void CancelOpen();
+    bool IsOpening() const { return m_pOpening != nullptr; }
     void ClosePicture();
     // After a refusal: the picture was loaded but is not shown, and no worker exists.
     void UnloadPicture();
@@ -32,6 +45,9 @@ class CKorvelDoc : public CDocument {
     void ShowPathInsteadOfReady();
 
     BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
+    // The pictures that the next and the previous step go through, in this order, instead of
+    // the folder's: the pictures the command line named.
+    void SetFolderList(const std::vector<std::string>& pictures) { m_folder.Name(pictures); }
     // The picture beside this one that is being decoded ahead.
     const CPictureAhead& PictureAhead() const { return m_ahead; }
     // The program is ending: the worker stops before the view and its DCs go.
@@ -46,12 +62,16 @@ class CKorvelDoc : public CDocument {
   private:
     // FolderCommands.cpp: the pictures beside this one, the clipboard, the trash.
     BOOL OnFolderCommand(UINT id, CommandCall call, CCmdUI* update);
-    FIBITMAP* LoadOrTakeAhead(const std::string& path);
     void DecodeNextAhead();
-    bool OpenBeside(int step);
+    void OpenBeside(int step);
     void OnEditCopy();
     void OnMoveToTrash();
 
+    void FinishOpen(const std::string& path, LoadResult loaded,
+                    const std::function<void(int)>& opened);
+    int ShowOpenedPicture(const std::string& path, LoadResult loaded);
+    void ShowOpening(const std::string& path);
+    void EndOpening();
     void OnFileSaveAs();
     void OnOpenRecentFile(UINT id);
     void OnFitImage();
@@ -61,6 +81,9 @@ class CKorvelDoc : public CDocument {
     void ShowNoPicture();
     void SetMessageText(const std::string& text);
 
+    std::unique_ptr<BackgroundLoad> m_pOpening;
+    std::unique_ptr<CWaitCursor> m_pWaitCursor;
+    CFolderList m_folder;
     CPictureAhead m_ahead;
     // A picture beside this one that could not be opened: the next step starts from it, so a
     // broken file is stepped over rather than tried again.

@@ -14,7 +14,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 112, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 120, "the layout is part of the version");
 
 namespace {
 
@@ -141,8 +141,11 @@ bool ReadMessages(int descriptor, const DecodedPictureHeader& header, std::uint6
         if (head.length > kMaxDecoderMessageLength || head.length > bytes.size() - at) {
             return false;
         }
-        messages.push_back(
-            {FormatNumbered(head.format), std::string(bytes.data() + at, head.length)});
+        if (head.diagnostic > 1) {
+            return false;
+        }
+        messages.push_back({FormatNumbered(head.format),
+                            std::string(bytes.data() + at, head.length), head.diagnostic == 1});
         at += head.length;
     }
     return at == bytes.size();
@@ -248,12 +251,12 @@ bool DecodedPictureWriter::Begin() {
     return WriteHeader();
 }
 
-bool DecodedPictureWriter::AddMessage(FREE_IMAGE_FORMAT format, const char* text) {
+bool DecodedPictureWriter::AddMessage(FREE_IMAGE_FORMAT format, const char* text, bool diagnostic) {
     if (m_header.messageCount == kMaxDecoderMessages) {
         return true;
     }
     const std::size_t length = text ? strnlen(text, kMaxDecoderMessageLength) : 0;
-    const DecoderMessageHead head{format, static_cast<std::uint32_t>(length)};
+    const DecoderMessageHead head{format, static_cast<std::uint32_t>(length), diagnostic ? 1u : 0u};
     const std::uint64_t at = std::uint64_t{m_header.headerSize} + m_header.messageBytes;
     if (!WriteExactly(m_descriptor, &head, sizeof head, at) ||
         !WriteExactly(m_descriptor, text, length, at + sizeof head)) {
@@ -272,6 +275,21 @@ bool DecodedPictureWriter::FinishNotLoaded() {
 bool DecodedPictureWriter::FinishTooLarge(std::uint32_t width, std::uint32_t height,
                                           std::uint32_t bpp) {
     m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kTooLarge);
+    m_header.width = width;
+    m_header.height = height;
+    m_header.bpp = bpp;
+    return WriteHeader();
+}
+
+bool DecodedPictureWriter::FinishNotAFile(FileKind kind) {
+    m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kNotAFile);
+    m_header.fileKind = static_cast<std::uint32_t>(kind);
+    return WriteHeader();
+}
+
+bool DecodedPictureWriter::FinishOverMemoryLimit(std::uint32_t width, std::uint32_t height,
+                                                 std::uint32_t bpp) {
+    m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kOverMemoryLimit);
     m_header.width = width;
     m_header.height = height;
     m_header.bpp = bpp;
@@ -346,6 +364,19 @@ DecodedAnswer ReadDecodedPicture(int descriptor, const PictureBudget& budget) {
                 answer.height = header.height;
                 answer.bpp = header.bpp;
             }
+            break;
+        case DecodeOutcome::kNotAFile:
+            if (header.fileKind >= static_cast<std::uint32_t>(FileKind::kPipe) &&
+                header.fileKind <= static_cast<std::uint32_t>(FileKind::kBlockDevice)) {
+                answer.status = AnswerStatus::kNotAFile;
+                answer.fileKind = static_cast<FileKind>(header.fileKind);
+            }
+            break;
+        case DecodeOutcome::kOverMemoryLimit:
+            answer.status = AnswerStatus::kOverMemoryLimit;
+            answer.width = header.width;
+            answer.height = header.height;
+            answer.bpp = header.bpp;
             break;
         case DecodeOutcome::kPicture:
             if (PictureFieldsHold(header, fileSize, budget)) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 constexpr std::uint32_t kDecodedPictureMagic = 0x4144564B;  // "KVDA" in the file
-constexpr std::uint32_t kDecodedPictureVersion = 2;
+constexpr std::uint32_t kDecodedPictureVersion = 3;
 
 // A flood of messages would become a flood of message boxes.
 constexpr std::uint32_t kMaxDecoderMessages = 16;
@@ -41,6 +41,20 @@ enum class DecodeOutcome : std::uint32_t {
     kPicture = 1,
     kNotLoaded = 2,
     kTooLarge = 3,
+    // The file is a pipe, a socket or a device; fileKind says which.
+    kNotAFile = 4,
+    // The decoder's allocator refused to go past its limit. width, height and bpp are the size
+    // the picture claimed, or 0 when it claimed none before the refusal.
+    kOverMemoryLimit = 5,
+};
+
+// What kNotAFile found, from the file's mode.
+enum class FileKind : std::uint32_t {
+    kFile = 0,
+    kPipe = 1,
+    kSocket = 2,
+    kCharacterDevice = 3,
+    kBlockDevice = 4,
 };
 
 struct DecodedPictureHeader {
@@ -64,6 +78,8 @@ struct DecodedPictureHeader {
     std::uint32_t dotsPerMeterX;
     std::uint32_t dotsPerMeterY;
     std::uint32_t iccFlags;
+    std::uint32_t fileKind;
+    std::uint32_t reserved;
     std::uint64_t paletteOffset;
     std::uint64_t transparencyOffset;
     std::uint64_t pixelOffset;
@@ -74,11 +90,15 @@ struct DecodedPictureHeader {
 struct DecoderMessageHead {
     std::int32_t format;
     std::uint32_t length;
+    // 0 for FreeImage's own messages, 1 for what the libraries under it reported to their own
+    // handlers (libtiff's warnings and errors).
+    std::uint32_t diagnostic;
 };
 
 struct DecoderMessage {
     FREE_IMAGE_FORMAT format;
     std::string text;
+    bool diagnostic = false;
     bool operator==(const DecoderMessage&) const = default;
 };
 
@@ -89,9 +109,11 @@ class DecodedPictureWriter {
     explicit DecodedPictureWriter(int descriptor);
 
     bool Begin();
-    bool AddMessage(FREE_IMAGE_FORMAT format, const char* text);
+    bool AddMessage(FREE_IMAGE_FORMAT format, const char* text, bool diagnostic = false);
     bool FinishNotLoaded();
     bool FinishTooLarge(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
+    bool FinishNotAFile(FileKind kind);
+    bool FinishOverMemoryLimit(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
     // `pixelOffset` says where the file already holds the picture's pixel rows; without it they
     // are written after everything else in the file.
     bool FinishPicture(FIBITMAP* picture, std::optional<std::uint64_t> pixelOffset = {});
@@ -110,6 +132,8 @@ enum class AnswerStatus {
     kNotLoaded,
     kTooLarge,  // width, height and bpp say how large
     kNoMemory,  // well formed, but the loader could not map the pixels or allocate the bitmap
+    kNotAFile,  // fileKind says what it is instead
+    kOverMemoryLimit,  // width, height and bpp are the claimed size, 0 when none was claimed
 };
 
 struct DecodedAnswer {
@@ -118,6 +142,7 @@ struct DecodedAnswer {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t bpp = 0;
+    FileKind fileKind = FileKind::kFile;
     LoadedPictureHandle picture;
 };
 

@@ -1,6 +1,5 @@
 #include "loading/PictureAhead.h"
 
-#include "loading/LoadPicture.h"
 #include "platform/thread/MessageBox.h"
 
 #include <atomic>
@@ -24,8 +23,13 @@ FileStamp StampOf(const std::string& path) {
 
 }  // namespace
 
+// Shared with the decoding thread. `result` is written there before `finished` is set, and read
+// here only after the thread has been joined.
 struct CPictureAhead::Decode {
-    FIBITMAP* picture = nullptr;
+    explicit Decode(const std::string& path) : decode(path, 0) {}
+
+    PictureDecode decode;
+    LoadResult result;
     std::atomic<bool> finished{false};
     FileStamp stamp;
 };
@@ -39,25 +43,26 @@ CPictureAhead::~CPictureAhead() {
 }
 
 void CPictureAhead::GiveUp() {
+    if (m_decode) {
+        m_decode->decode.Cancel();
+    }
     if (m_thread.joinable()) {
         m_thread.join();
     }
-    if (m_decode) {
-        ReleaseLoadedPicture(m_decode->picture);
-        m_decode.reset();
-    }
+    m_decode.reset();
     m_path.clear();
 }
 
 void CPictureAhead::Start(const std::string& path) {
     GiveUp();
     m_path = path;
-    m_decode = std::make_shared<Decode>();
+    m_decode = std::make_shared<Decode>(path);
     m_decode->stamp = StampOf(path);
     try {
-        m_thread = std::thread([decode = m_decode, path] {
+        m_thread = std::thread([decode = m_decode] {
             CMessageBoxCapture silent;
-            decode->picture = LoadPicture(path, 0);
+            decode->decode.Wait();
+            decode->result = decode->decode.Finish();
             decode->finished.store(true);
         });
     } catch (const std::system_error&) {
@@ -66,19 +71,34 @@ void CPictureAhead::Start(const std::string& path) {
     }
 }
 
+std::optional<LoadResult> CPictureAhead::TakeResult(const std::string& path) {
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    std::optional<LoadResult> result;
+    if (m_decode->result.picture && StampOf(path) == m_decode->stamp) {
+        result = std::move(m_decode->result);
+    }
+    m_decode.reset();
+    m_path.clear();
+    return result;
+}
+
 FIBITMAP* CPictureAhead::Take(const std::string& path) {
     if (!m_decode || path != m_path) {
         return nullptr;
     }
-    if (m_thread.joinable()) {
-        m_thread.join();
+    std::optional<LoadResult> result = TakeResult(path);
+    return result ? result->picture.release() : nullptr;
+}
+
+std::optional<LoadResult> CPictureAhead::TakeFinished(const std::string& path) {
+    if (!m_decode || path != m_path) {
+        return std::nullopt;
     }
-    FIBITMAP* picture = m_decode->picture;
-    if (!(StampOf(path) == m_decode->stamp)) {
-        ReleaseLoadedPicture(picture);
-        picture = nullptr;
+    if (!Finished()) {
+        GiveUp();
+        return std::nullopt;
     }
-    m_decode.reset();
-    m_path.clear();
-    return picture;
+    return TakeResult(path);
 }

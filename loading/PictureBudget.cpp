@@ -29,3 +29,9 @@ bool PictureBudget::Admits(std::uint64_t width, std::uint64_t height, std::uint6
     return SaturatingMultiply(width, height) <= maxPixels &&
            DecodedPixelBytes(width, height, bpp) <= maxPixelBytes;
 }
+
+std::uint64_t DecoderMemoryLimit(const PictureBudget& budget) {
+    return budget.maxPixelBytes > kSaturated - kCodecAllowanceBytes
+               ? kSaturated
+               : budget.maxPixelBytes + kCodecAllowanceBytes;
+}

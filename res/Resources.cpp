@@ -79,7 +79,7 @@ std::vector<AcceleratorResource> MainAccelerators() {
         {"Shift+F6", ID_PREV_PANE},     {"+", ID_VIEW_ZOOM_IN},
         {"=", ID_VIEW_ZOOM_IN},         {"-", ID_VIEW_ZOOM_OUT},
         {"0", ID_VIEW_FIT_IMAGE},       {"1", ID_VIEW_ACTUAL_SIZE},
-        {"F11", ID_VIEW_FULL_SCREEN},   {"Esc", ID_VIEW_LEAVE_FULL_SCREEN},
+        {"F11", ID_VIEW_FULL_SCREEN},   {"Esc", ID_CANCEL_OPEN},
         {"Space", ID_GO_NEXT},          {"Backspace", ID_GO_PREVIOUS},
         {"Right", ID_GO_RIGHT},         {"Left", ID_GO_LEFT},
         {"Up", ID_SCROLL_UP},           {"Down", ID_SCROLL_DOWN},

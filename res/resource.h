@@ -20,12 +20,14 @@ constexpr UINT ID_RESCALE_BILINEAR = 32787;
 constexpr UINT ID_RESCALE_BOX = 32788;
 constexpr UINT ID_RESCALE_AREAMAP = 32789;
 constexpr UINT ID_RESCALE_AREA_LINEAR = 32790;
+constexpr UINT ID_CANCEL_OPEN = 32791;  // Esc: stop opening a picture, else leave full screen
 
 // The everyday keys: zoom, scroll, the pictures beside this one, full screen, the trash.
 constexpr UINT ID_VIEW_ZOOM_IN = 32800;
 constexpr UINT ID_VIEW_ZOOM_OUT = 32801;
 constexpr UINT ID_VIEW_ACTUAL_SIZE = 32802;
 constexpr UINT ID_VIEW_FULL_SCREEN = 32803;
+// What Esc does while no open runs.
 constexpr UINT ID_VIEW_LEAVE_FULL_SCREEN = 32804;
 constexpr UINT ID_GO_NEXT = 32805;
 constexpr UINT ID_GO_PREVIOUS = 32806;

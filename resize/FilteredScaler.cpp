@@ -58,10 +58,27 @@ CanvasTarget BitmapTarget(FIBITMAP* destination, const PassWindow& window) {
 // after it elsewhere. A zero weight adds +0 to a sum, which leaves it as it is, so the bytes
 // stay; the one count lets every pixel run the same loop, free of mispredicted branches.
 
+// Output pixels that the row pass computes from one conversion of their source bytes: the
+// doubles of a shrinking line's block (about 5 KB at a third of the width) stay in the
+// first-level cache between the conversion and the sums that read them.
+constexpr std::uint32_t kAcrossBlock = 64;
+
+// Source pixels [first, end), counted from the line's start.
+struct SourceReach {
+    int first;
+    int end;
+};
+
 struct EvenTaps {
     int taps = 0;
     std::vector<int> starts;      // an output pixel's first tap, counted from the line's start
     std::vector<double> weights;  // `taps` weights an output pixel
+    // What each block of kAcrossBlock output pixels reads. A span starts at its first weight
+    // that is not zero, and a kernel that is zero at some distance (Catmull-Rom at whole
+    // pixels, Mitchell's at 8/7) gives spans whose first weights are exact zeros: such a span
+    // can start after the one that follows it. The starts do not always grow with the pixels,
+    // so neither end of a block bounds what the block reads.
+    std::vector<SourceReach> blocks;
 };
 
 // For output pixels [left, left + width) of a line of sourceWidth pixels that starts at pixel
@@ -85,6 +102,12 @@ EvenTaps MakeEvenTaps(const CContributionTable& table, std::uint32_t sourceLeft,
             even.weights[x * taps + static_cast<std::size_t>(first - start + i - span.firstTap)] =
                 span.weights[i - span.first];
         }
+    }
+    for (std::uint32_t block = 0; block < width; block += kAcrossBlock) {
+        const auto [lowest, highest] =
+            std::minmax_element(even.starts.begin() + block,
+                                even.starts.begin() + std::min(block + kAcrossBlock, width));
+        even.blocks.push_back({*lowest, *highest + even.taps});
     }
     return even;
 }
@@ -165,10 +188,6 @@ using PixelLevels = std::int32_t __attribute__((vector_size(16)));
     StoreLevels(out, levels, count);
 }
 
-// Output pixels that the row pass computes from one conversion of their source bytes: the
-// doubles of a shrinking line's block (about 5 KB at a third of the width) stay in the
-// first-level cache between the conversion and the sums that read them.
-constexpr std::uint32_t kAcrossBlock = 64;
 constexpr std::uint32_t kAcrossLines = 4;
 
 // A span's sums for kAcrossLines lines, its taps in increasing source order. The sums start
@@ -224,12 +243,12 @@ template <std::uint32_t Bytes, std::size_t Taps>
         }
         for (std::uint32_t block = 0; block < target.width; block += kAcrossBlock) {
             const std::uint32_t end = std::min(block + kAcrossBlock, target.width);
-            // The block's source bytes, from its first tap, as doubles at values[0]. The
+            // The block's source bytes, from its lowest tap, as doubles at values[0]. The
             // fourth lane of a 3-byte pixel reads one double past them, zero or an earlier
             // byte; that lane is never stored.
-            const std::size_t first = static_cast<std::size_t>(even.starts[block]) * Bytes;
-            const std::size_t last =
-                (static_cast<std::size_t>(even.starts[end - 1]) + taps) * Bytes;
+            const SourceReach& reach = even.blocks[block / kAcrossBlock];
+            const std::size_t first = static_cast<std::size_t>(reach.first) * Bytes;
+            const std::size_t last = static_cast<std::size_t>(reach.end) * Bytes;
             for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
                 for (std::size_t j = first; j < last; ++j) {
                     values[k][j - first] = in[k][j];

@@ -12,6 +12,10 @@ KORVEL_PACKAGES=(
     xvfb xauth openbox wmctrl x11-utils xdotool
 )
 
+# What building and checking the Debian package needs beside the build: dpkg-shlibdeps and
+# dpkg-buildflags, and the validators of the desktop files and of the package.
+KORVEL_PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream lintian)
+
 korvel_say() { printf 'korvel: %s\n' "$*" >&2; }
 
 korvel_install_packages() {

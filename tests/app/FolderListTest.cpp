@@ -69,6 +69,31 @@ TEST_F(FolderPictures, AreTheReadableOnesInNaturalOrder) {
     EXPECT_EQ(PictureBeside(base + "img5.png", -1), base + "img2.png");
 }
 
+TEST_F(FolderPictures, ANamedListLeadsWhileTheStepStartsFromOneOfItsPictures) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        Make(name);
+    }
+    const std::string base = folder.path().toStdString() + "/";
+    CFolderList list;
+    EXPECT_EQ(list.Beside(base + "a.png", 1), base + "b.png");
+    list.Name({base + "c.png", "/elsewhere/z.png", base + "a.png", base + "c.png"});
+    EXPECT_TRUE(list.Names(base + "c.png"));
+    EXPECT_FALSE(list.Names(base + "b.png"));
+    // Named twice, c keeps its first place, so the steps reach both ends.
+    EXPECT_EQ(list.Beside(base + "c.png", 1), "/elsewhere/z.png");
+    EXPECT_EQ(list.Beside("/elsewhere/z.png", 1), base + "a.png");
+    EXPECT_EQ(list.Beside(base + "a.png", 1), std::nullopt);
+    EXPECT_EQ(list.Beside(base + "c.png", -1), std::nullopt);
+    EXPECT_EQ(list.Beside(base + "a.png", -2), base + "c.png");
+    // A picture the list does not name steps through its folder.
+    EXPECT_EQ(list.Beside(base + "b.png", 1), base + "c.png");
+    list.Remove("/elsewhere/z.png");
+    EXPECT_EQ(list.Beside(base + "c.png", 1), base + "a.png");
+    list.Name({});
+    EXPECT_EQ(list.Beside(base + "c.png", 1), std::nullopt);
+    EXPECT_EQ(list.Beside(base + "c.png", -1), base + "b.png");
+}
+
 TEST(ReadablePictureName, FollowsWhatThisFreeImageReads) {
     EXPECT_TRUE(IsReadablePictureName("a.jpeg"));
     EXPECT_TRUE(IsReadablePictureName("A.PNG"));

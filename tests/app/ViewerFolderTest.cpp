@@ -3,6 +3,7 @@
 #include "ViewerFixture.h"
 
 #include "display/DisplayThread.h"
+#include "platform/ui/CommandLineInfo.h"
 #include "res/resource.h"
 #include "support/TestPictures.h"
 
@@ -26,8 +27,10 @@ class ViewerFolder : public ViewerFixture {
         OpenThroughDialog(paths["a2.png"]);
     }
 
+    // The key, and the open it may have started, and the frame of what it shows.
     void Key(Qt::Key key) {
         QTest::keyClick(frame, key);
+        ASSERT_TRUE(WaitForOpen());
         if (doc->m_pDisplayThread) {
             WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
         }
@@ -94,12 +97,77 @@ TEST_F(ViewerFolder, RightScrollsInsteadWhileThePictureIsWiderThanTheView) {
 TEST_F(ViewerFolder, TheNextPictureIsDecodedAheadAndTakenWhenSteppedTo) {
     EXPECT_EQ(doc->PictureAhead().Path(), paths["a10.png"]);
     ASSERT_TRUE(WaitUntil([&] { return doc->PictureAhead().Finished(); }));
-    Key(Qt::Key_Space);
+    // Taken at once: no open runs beside the window for it.
+    QTest::keyClick(frame, Qt::Key_Space);
+    EXPECT_FALSE(doc->IsOpening());
     EXPECT_EQ(ShownWidth(), 110u);
+    EXPECT_EQ(doc->m_strPath, paths["a10.png"]);
+    EXPECT_EQ(PaneText(0), paths["a10.png"]);
+    EXPECT_TRUE(WaitForAnyZoom());
     // The last picture has none after it.
     EXPECT_TRUE(doc->PictureAhead().Path().empty());
     Key(Qt::Key_Backspace);
     EXPECT_EQ(doc->PictureAhead().Path(), paths["a10.png"]);
+}
+
+TEST_F(ViewerFolder, PicturesNamedTogetherOnTheCommandLineAreSteppedThroughInTheirOrder) {
+    QDir(folder.path()).mkdir("elsewhere");
+    const std::string elsewhere = SaveDetailedPicture("elsewhere/b.png", 120, 80, 120);
+    CCommandLineInfo commandLine;
+    ParseCommandLineArguments({paths["a10.png"], paths["a1.png"], elsewhere}, commandLine);
+    app->OpenCommandLinePictures(commandLine);
+    ASSERT_TRUE(WaitForOpen());
+    EXPECT_EQ(app->CommandLinePictures(),
+              (std::vector<std::string>{paths["a10.png"], paths["a1.png"], elsewhere}));
+    EXPECT_EQ(ShownWidth(), 110u);
+    // The folder has nothing after a10; the named list has.
+    EXPECT_EQ(doc->PictureAhead().Path(), paths["a1.png"]);
+
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownWidth(), 101u);
+    EXPECT_EQ(doc->PictureAhead().Path(), elsewhere);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownWidth(), 120u);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownWidth(), 120u);
+    EXPECT_EQ(PaneText(0), "This is the last picture of the folder");
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(ShownWidth(), 110u);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(ShownWidth(), 110u);
+    EXPECT_EQ(PaneText(0), "This is the first picture of the folder");
+    EXPECT_TRUE(responder->boxes.empty()) << testing::PrintToString(responder->BoxTexts());
+}
+
+TEST_F(ViewerFolder, APictureOfTheNamedListThatGoesToTheTrashLeavesTheList) {
+    QDir(folder.path()).mkdir("elsewhere");
+    const std::string elsewhere = SaveDetailedPicture("elsewhere/b.png", 120, 80, 120);
+    CCommandLineInfo commandLine;
+    ParseCommandLineArguments({paths["a10.png"], paths["a1.png"], elsewhere}, commandLine);
+    app->OpenCommandLinePictures(commandLine);
+    ASSERT_TRUE(WaitForOpen());
+    Key(Qt::Key_Space);
+    ASSERT_EQ(ShownWidth(), 101u);
+    responder->QueueAnswer(IDYES);
+    Key(Qt::Key_Delete);
+    ASSERT_TRUE(WaitForOpen());
+    EXPECT_EQ(ShownWidth(), 120u);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(ShownWidth(), 110u);
+}
+
+TEST_F(ViewerFolder, OnePictureOnTheCommandLineStepsThroughItsFolder) {
+    CCommandLineInfo commandLine;
+    ParseCommandLineArguments({paths["a1.png"]}, commandLine);
+    app->OpenCommandLinePictures(commandLine);
+    ASSERT_TRUE(WaitForOpen());
+    EXPECT_EQ(app->CommandLinePictures(), std::vector<std::string>{paths["a1.png"]});
+    EXPECT_EQ(ShownWidth(), 101u);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownWidth(), 102u);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownWidth(), 110u);
 }
 
 TEST_F(ViewerFolder, ABrokenPictureIsSteppedOver) {
@@ -111,6 +179,22 @@ TEST_F(ViewerFolder, ABrokenPictureIsSteppedOver) {
     EXPECT_EQ(ShownWidth(), 102u);
     Key(Qt::Key_Space);
     EXPECT_EQ(ShownWidth(), 107u);
+}
+
+TEST_F(ViewerFolder, APictureThatCannotBeShownIsSteppedOver) {
+    const PictureHandle deep(FreeImage_AllocateT(FIT_RGB16, 105, 80));
+    ASSERT_NE(deep, nullptr);
+    SavePicture("a5.png", deep.get());
+    Key(Qt::Key_Space);
+    EXPECT_EQ(responder->BoxTexts(),
+              std::vector<std::string>{
+                  "Displaying the non-FIT_BITMAP files is currently not implemented."});
+    EXPECT_EQ(doc->m_pPicture, nullptr);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownWidth(), 110u);
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(ShownWidth(), 102u);
 }
 
 TEST_F(ViewerFolder, DeleteAsksThenMovesThePictureToTheTrashAndOpensTheNext) {

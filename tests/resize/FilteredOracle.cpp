@@ -42,52 +42,60 @@ bool Filterable(FIBITMAP* bitmap) {
     return bpp == 1 || bpp == 8 || bpp == 24 || bpp == 32;
 }
 
+// The samples of one source line (or column) as bytes, `bytes` of them a sample; a 1-bit
+// sample is its count.
+struct Line {
+    bool bits;
+    unsigned bytes;
+    std::vector<BYTE> samples;
+    BYTE Sample(int i, unsigned k) const {
+        return samples[static_cast<std::size_t>(i) * bytes + k];
+    }
+};
+
 // One destination pixel from the span's samples, written as bytes at `out`.
-void FilterPixel(FIBITMAP* source, const Span& span, const BYTE* const* samples, BYTE* out) {
-    if (FreeImage_GetBPP(source) == 1) {
+void FilterPixel(const Line& line, const Span& span, BYTE* out) {
+    if (line.bits) {
         double sum = 0;
         for (int i = span.first; i <= span.last; ++i) {
-            sum = sum + span.weights[i - span.first] * samples[i][0];
+            sum = sum + span.weights[i - span.first] * line.Sample(i, 0);
         }
         out[0] = Clamp(sum * 255);
         return;
     }
-    const unsigned bytes = PixelBytes(source);
     double sums[4] = {0, 0, 0, 0};
-    for (unsigned k = 0; k < bytes; ++k) {
+    for (unsigned k = 0; k < line.bytes; ++k) {
         for (int i = span.first; i <= span.last; ++i) {
-            sums[k] = sums[k] + span.weights[i - span.first] * samples[i][k];
+            sums[k] = sums[k] + span.weights[i - span.first] * line.Sample(i, k);
         }
         out[k] = Clamp(sums[k]);
     }
 }
 
-// The samples of one source line (or column) as bytes, a 1-bit sample as its count.
-std::vector<std::vector<BYTE>> Samples(FIBITMAP* source, std::uint32_t length, bool alongRow,
-                                       std::uint32_t index) {
-    std::vector<std::vector<BYTE>> samples(length);
-    const unsigned bytes = FreeImage_GetBPP(source) == 1 ? 1 : PixelBytes(source);
+Line Samples(FIBITMAP* source, std::uint32_t length, bool alongRow, std::uint32_t index) {
+    Line samples;
+    samples.bits = FreeImage_GetBPP(source) == 1;
+    samples.bytes = samples.bits ? 1 : PixelBytes(source);
+    samples.samples.reserve(static_cast<std::size_t>(length) * samples.bytes);
+    const BYTE* bits = FreeImage_GetBits(source);
+    const unsigned pitch = FreeImage_GetPitch(source);
     for (std::uint32_t i = 0; i < length; ++i) {
         const std::uint32_t x = alongRow ? i : index;
         const std::uint32_t y = alongRow ? index : i;
-        const BYTE* line = FreeImage_GetBits(source) + y * FreeImage_GetPitch(source);
-        if (FreeImage_GetBPP(source) == 1) {
-            samples[i] = {static_cast<BYTE>(Counts(source, line, static_cast<int>(x)))};
+        const BYTE* line = bits + y * pitch;
+        if (samples.bits) {
+            samples.samples.push_back(static_cast<BYTE>(Counts(source, line, static_cast<int>(x))));
         } else {
-            samples[i].assign(line + x * bytes, line + (x + 1) * bytes);
+            samples.samples.insert(samples.samples.end(), line + x * samples.bytes,
+                                   line + (x + 1) * samples.bytes);
         }
     }
     return samples;
 }
 
-void FilterLine(FIBITMAP* source, const std::vector<Span>& table,
-                const std::vector<std::vector<BYTE>>& line, BYTE* out, std::size_t outStep) {
-    std::vector<const BYTE*> pointers;
-    for (const auto& sample : line) {
-        pointers.push_back(sample.data());
-    }
+void FilterLine(const std::vector<Span>& table, const Line& line, BYTE* out, std::size_t outStep) {
     for (std::size_t u = 0; u < table.size(); ++u) {
-        FilterPixel(source, table[u], pointers.data(), out + u * outStep);
+        FilterPixel(line, table[u], out + u * outStep);
     }
 }
 
@@ -122,7 +130,7 @@ void ScaleRows(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t wi
     }
     const unsigned outBytes = FreeImage_GetBPP(destination) / 8;
     for (std::uint32_t y = 0; y < height; ++y) {
-        FilterLine(source, table, Samples(source, width, true, y),
+        FilterLine(table, Samples(source, width, true, y),
                    FreeImage_GetScanLine(destination, static_cast<int>(y)), outBytes);
     }
 }
@@ -145,7 +153,7 @@ void ScaleColumns(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t
     const unsigned outBytes = FreeImage_GetBPP(destination) / 8;
     std::vector<BYTE> column(destinationHeight * 4);
     for (std::uint32_t x = 0; x < width; ++x) {
-        FilterLine(source, table, Samples(source, height, false, x), column.data(), outBytes);
+        FilterLine(table, Samples(source, height, false, x), column.data(), outBytes);
         for (std::uint32_t y = 0; y < destinationHeight; ++y) {
             std::memcpy(
                 FreeImage_GetBits(destination) + y * FreeImage_GetPitch(destination) + x * outBytes,
@@ -184,7 +192,7 @@ void ScaleRowsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::u
     const unsigned bytes = PixelBytes(source);
     for (std::uint32_t y = 0; y < scaledHeight; ++y) {
         std::vector<BYTE> line(scaledWidth * bytes);
-        FilterLine(source, table, Samples(source, width, true, y), line.data(), bytes);
+        FilterLine(table, Samples(source, width, true, y), line.data(), bytes);
         std::memcpy(origin + y * stride, line.data(), line.size());
     }
 }
@@ -199,7 +207,7 @@ void ScaleColumnsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std
     const unsigned bytes = PixelBytes(source);
     std::vector<BYTE> column(scaledHeight * bytes);
     for (std::uint32_t x = 0; x < scaledWidth; ++x) {
-        FilterLine(source, table, Samples(source, height, false, x), column.data(), bytes);
+        FilterLine(table, Samples(source, height, false, x), column.data(), bytes);
         for (std::uint32_t y = 0; y < scaledHeight; ++y) {
             std::memcpy(origin + y * stride + x * bytes, column.data() + y * bytes, bytes);
         }

@@ -3,6 +3,8 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,18 +111,45 @@ TEST_P(RenderToolArguments, AreRefusedWithStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderToolArguments,
-    testing::Values(BadArguments{"None", {}}, BadArguments{"OnlyThePicture", {"in.png"}},
-                    BadArguments{"UnknownOption", {"--sharpen", "in.png", "out.png"}},
-                    BadArguments{"EmptyView", {"--view", "0x5", "in.png", "out.png"}},
-                    BadArguments{"ViewWithoutHeight", {"--view", "640", "in.png", "out.png"}},
-                    BadArguments{"UnknownMode", {"--mode", "sharp", "in.png", "out.png"}},
-                    BadArguments{"ModeOutOfRange", {"--mode", "10", "in.png", "out.png"}},
-                    BadArguments{"ZoomNotANumber", {"--zoom", "two", "in.png", "out.png"}},
-                    BadArguments{"RepeatZero", {"--repeat", "0", "in.png", "out.png"}},
-                    BadArguments{"ScrollNegative", {"--scroll", "-1,0", "in.png", "out.png"}},
-                    BadArguments{"MissingValue", {"in.png", "out.png", "--view"}},
-                    BadArguments{"OutputNeitherPngNorBmp", {"in.png", "out.jpg"}}),
+    testing::Values(
+        BadArguments{"None", {}}, BadArguments{"OnlyThePicture", {"in.png"}},
+        BadArguments{"UnknownOption", {"--sharpen", "in.png", "out.png"}},
+        BadArguments{"EmptyView", {"--view", "0x5", "in.png", "out.png"}},
+        BadArguments{"ViewWithoutHeight", {"--view", "640", "in.png", "out.png"}},
+        BadArguments{"UnknownMode", {"--mode", "sharp", "in.png", "out.png"}},
+        BadArguments{"ModeOutOfRange", {"--mode", "10", "in.png", "out.png"}},
+        BadArguments{"ZoomNotANumber", {"--zoom", "two", "in.png", "out.png"}},
+        BadArguments{"RepeatZero", {"--repeat", "0", "in.png", "out.png"}},
+        BadArguments{"ScrollNegative", {"--scroll", "-1,0", "in.png", "out.png"}},
+        BadArguments{"MissingValue", {"in.png", "out.png", "--view"}},
+        BadArguments{"OutputNeitherPngNorBmp", {"in.png", "out.jpg"}},
+        BadArguments{"UnknownOptionLast", {"in.png", "out.png", "--sharpen"}},
+        BadArguments{"SizeZero", {"--size", "0", "in.png", "out.png"}},
+        BadArguments{"SizeWithAView", {"--size", "128", "--view", "64x64", "in.png", "out.png"}},
+        BadArguments{"SizeWithWheelSteps", {"--zoom", "2", "--size", "128", "in.png", "out.png"}},
+        BadArguments{"ThumbnailWithoutSize",
+                     {"--thumbnail", "file:///in.png", "in.png", "out.png"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RenderToolArguments, GetOneLineThatPointsAtHelp) {
+    const RunResult run = Render(GetParam().arguments);
+    const auto firstLine = run.err.find('\n');
+    ASSERT_NE(firstLine, std::string::npos) << run.err;
+    const std::string hint = run.err.substr(firstLine + 1);
+    EXPECT_EQ(std::count(hint.begin(), hint.end(), '\n'), 1) << run.err;
+    EXPECT_NE(hint.find("korvel-render --help"), std::string::npos) << run.err;
+}
+
+TEST_F(RenderToolTest, HelpAndVersionAnswerOnStandardOutput) {
+    const RunResult help = Render({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--size N"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--thumbnail URI"), std::string::npos) << help.out;
+    const RunResult version = Render({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "korvel-render " KORVEL_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}
 
 TEST_F(RenderToolTest, APictureThatCannotBeOpenedFailsWithTheViewersMessage) {
     const RunResult run = Render({Path("missing.png").string(), Path("out.png").string()});
@@ -135,6 +165,16 @@ TEST_F(RenderToolTest, APictureThatIsNotAStandardBitmapIsRefused) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Displaying the non-FIT_BITMAP files is currently not implemented."),
               std::string::npos);
+}
+
+// FreeImage asks libtiff about every tag it knows, and libtiff, left to itself, answers each
+// unknown one on standard error.
+TEST_F(RenderToolTest, ATiffRendersWithoutAWordOnStandardError) {
+    PictureHandle picture = MakeRandomPicture(30, 20, 24, 5);
+    const std::string in = Save(picture.get(), "random.tif", FIF_TIFF);
+    const RunResult run = Render({"--view", "64x48", in, Path("out.png").string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
 }
 
 // A 20 × 10 picture in a 64 × 48 view is shown at its own size in the middle, grey around.
@@ -237,6 +277,135 @@ TEST_F(RenderToolTest, RepeatPrintsTheMedianAndTheFastestTime) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("median "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" ms, fastest "), std::string::npos) << run.out;
+}
+
+// The bounding box of the pixels that are not the background grey.
+struct Box {
+    unsigned left, top, width, height;
+};
+Box PictureBox(FIBITMAP* view) {
+    unsigned left = UINT32_MAX, top = UINT32_MAX, right = 0, bottom = 0;
+    for (unsigned y = 0; y < FreeImage_GetHeight(view); ++y) {
+        for (unsigned x = 0; x < FreeImage_GetWidth(view); ++x) {
+            if (!IsGrey(PixelAt(view, x, y))) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    }
+    return right == 0 ? Box{0, 0, 0, 0} : Box{left, top, right - left, bottom - top};
+}
+
+struct ThumbnailCase {
+    const char* name;
+    unsigned width, height, bpp;
+    int size;
+    unsigned expectedWidth, expectedHeight;
+};
+
+class RenderToolThumbnails : public RenderToolTest,
+                             public testing::WithParamInterface<ThumbnailCase> {};
+
+// The thumbnail is the scaled picture and nothing else: the size of the fit into N x N, and
+// the very pixels that the viewer shows of the picture in an N x N window, in every family of
+// scalers.
+TEST_P(RenderToolThumbnails, AreTheViewersPictureWithoutTheGreyAround) {
+    const ThumbnailCase& c = GetParam();
+    PictureHandle picture = MakeRandomPicture(c.width, c.height, c.bpp, 5);
+    const std::string in = Save(picture.get(), "random.png");
+    const std::string side = std::to_string(c.size);
+    for (const char* mode : {"arealinear", "areamap", "nearest", "pnm", "box"}) {
+        SCOPED_TRACE(mode);
+        const RunResult thumb =
+            Render({"--size", side, "--mode", mode, in, Path("thumb.png").string()});
+        ASSERT_EQ(thumb.status, 0) << thumb.err;
+        const RunResult view = Render({"--view", side + "x" + side, "--scrollbar", "0", "--mode",
+                                       mode, in, Path("view.png").string()});
+        ASSERT_EQ(view.status, 0) << view.err;
+        PictureHandle thumbnail = Load("thumb.png");
+        PictureHandle shown = Load("view.png");
+        ASSERT_EQ(FreeImage_GetWidth(thumbnail.get()), c.expectedWidth);
+        ASSERT_EQ(FreeImage_GetHeight(thumbnail.get()), c.expectedHeight);
+        const Box box = PictureBox(shown.get());
+        ASSERT_EQ(box.width, c.expectedWidth);
+        ASSERT_EQ(box.height, c.expectedHeight);
+        for (unsigned y = 0; y < box.height; ++y) {
+            for (unsigned x = 0; x < box.width; ++x) {
+                const RGBQUAD a = PixelAt(thumbnail.get(), x, y);
+                const RGBQUAD b = PixelAt(shown.get(), box.left + x, box.top + y);
+                ASSERT_TRUE(a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen &&
+                            a.rgbBlue == b.rgbBlue)
+                    << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderToolThumbnails,
+    testing::Values(ThumbnailCase{"Landscape", 900, 600, 24, 128, 128, 85},
+                    ThumbnailCase{"Portrait", 200, 1000, 24, 256, 51, 256},
+                    ThumbnailCase{"Square", 300, 300, 24, 128, 128, 128},
+                    // One side rounds down to far below the other's share of the square.
+                    ThumbnailCase{"Sliver", 1000, 9, 24, 256, 256, 2},
+                    ThumbnailCase{"Grey", 700, 500, 8, 512, 512, 366},
+                    // Thumbnails are never enlarged.
+                    ThumbnailCase{"SmallerThanTheSquare", 60, 40, 24, 128, 60, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The tEXt chunks of a PNG file, key to text.
+std::map<std::string, std::string> TextChunks(const std::string& png) {
+    std::map<std::string, std::string> texts;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(png[i]); };
+        const std::size_t length = std::size_t{byte(at)} << 24 | std::size_t{byte(at + 1)} << 16 |
+                                   std::size_t{byte(at + 2)} << 8 | byte(at + 3);
+        if (png.compare(at + 4, 4, "tEXt") == 0) {
+            const std::string body = png.substr(at + 8, length);
+            const auto zero = body.find('\0');
+            texts[body.substr(0, zero)] = body.substr(zero + 1);
+        }
+        at += 12 + length;
+    }
+    return texts;
+}
+
+// As a file manager's thumbnailer runs it: a temporary output name without .png, and the keys
+// by which the thumbnail cache knows the picture again.
+TEST_F(RenderToolTest, AThumbnailFileNamesItsPictureInTextChunks) {
+    PictureHandle picture = MakeRandomPicture(400, 300, 24, 8);
+    const std::string in = Save(picture.get(), "photo.png");
+    const timespec times[2] = {{1234567890, 0}, {1234567890, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, in.c_str(), times, 0), 0);
+    const std::string uri = "file://" + in;
+    const RunResult run =
+        Render({"--size", "256", "--thumbnail", uri, in, Path("thumbnail-XXXX").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string file = Slurp(Path("thumbnail-XXXX"));
+    ASSERT_EQ(file.compare(1, 3, "PNG"), 0);
+    const auto texts = TextChunks(file);
+    EXPECT_EQ(texts.at("Thumb::URI"), uri);
+    EXPECT_EQ(texts.at("Thumb::MTime"), "1234567890");
+    EXPECT_EQ(texts.at("Thumb::Size"), std::to_string(fs::file_size(in)));
+    EXPECT_EQ(texts.at("Thumb::Image::Width"), "400");
+    EXPECT_EQ(texts.at("Thumb::Image::Height"), "300");
+    PictureHandle thumbnail(FreeImage_Load(FIF_PNG, Path("thumbnail-XXXX").c_str(), 0));
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(FreeImage_GetWidth(thumbnail.get()), 256u);
+    EXPECT_EQ(FreeImage_GetHeight(thumbnail.get()), 192u);
+}
+
+// What a file manager hands over is not always a picture; the thumbnailer fails and writes
+// nothing, so the cache records a failed thumbnail instead of a broken one.
+TEST_F(RenderToolTest, AFileThatIsNoPictureGetsNoThumbnail) {
+    const std::string in = Path("notes.png").string();
+    std::ofstream(in) << "not a picture\n";
+    const RunResult run =
+        Render({"--size", "128", "--thumbnail", "file://" + in, in, Path("out").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(Path("out")));
 }
 
 TEST_F(RenderToolTest, ModesAreTakenByNameInAnyCaseOrByValue) {
