@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "scalers/AreaKernels.h"
+#include "kernels/AreaKernels.h"
 
 namespace {
 

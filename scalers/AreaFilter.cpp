@@ -1,9 +1,9 @@
 #include "scalers/AreaFilter.h"
 
+#include "kernels/AreaKernels.h"
+#include "kernels/AreaPixel.h"
+#include "kernels/ExactDivider.h"
 #include "pixels/PixelLayout.h"
-#include "scalers/AreaKernels.h"
-#include "scalers/AreaPixel.h"
-#include "scalers/ExactDivider.h"
 #include "scalers/PixelGather.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "scalers/AreaKernels.h"
-#include "scalers/AreaPixel.h"
+#include "kernels/AreaKernels.h"
+#include "kernels/AreaPixel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Properties that every region-capable scaler keeps; each scaler's test file instantiates them.
+#include "kernels/AreaKernels.h"
 #include "pixels/PixelLayout.h"
-#include "scalers/AreaKernels.h"
 #include "support/ViewGeometry.h"
 #include "tests/scalers/AreaHarness.h"
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <tuple>
 
+#include "kernels/AreaKernels.h"
 #include "pixels/PixelLayout.h"
-#include "scalers/AreaKernels.h"
 #include "scalers/DirectHarness.h"
 #include "support/TestPictures.h"
 #include "tests/scalers/AreaHarness.h"

@@ -1,6 +1,7 @@
-// The inner loops of the separable area filter, in a portable version and a vector version
-// chosen at run time. Both give the same bytes; the vector version takes the filters whose
-// column sums fit 15 bits (see AreaFilter.cpp) and needs AVX2.
+// The integer inner loops of a separable filter whose weights are small integers: the area
+// scalers' filter and the filtered engine's equal-weight passes. A portable version and a
+// vector version, chosen at run time, give the same bytes; the vector version takes the
+// filters whose column sums fit 15 bits and needs AVX2.
 #pragma once
 
 #include <FreeImage.h>

@@ -2,12 +2,12 @@
 // program keeps the baseline instruction set. Column sums are 16 bits (at most 255 * 128, so
 // signed lanes hold them) and a destination pixel's sum fits 31 bits: the filter checks both.
 // Elsewhere than on x86 only the portable kernels exist.
-#include "scalers/AreaKernels.h"
+#include "kernels/AreaKernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include "scalers/AreaPixel.h"
-#include "scalers/ExactDivider.h"
+#include "kernels/AreaPixel.h"
+#include "kernels/ExactDivider.h"
 
 #include <immintrin.h>
 
