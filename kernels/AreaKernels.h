@@ -1,7 +1,7 @@
 // The integer inner loops of a separable filter whose weights are small integers: the area
 // scalers' filter and the filtered engine's equal-weight passes. A portable version and a
-// vector version, chosen at run time, give the same bytes; the vector version takes the
-// filters whose column sums fit 15 bits and needs AVX2.
+// vector version give the same bytes; the vector version takes the filters whose column sums
+// fit 15 bits and runs when the instruction set is AVX2 (InstructionSet.h).
 #pragma once
 
 #include <FreeImage.h>
@@ -71,9 +71,5 @@ struct HorizontalJob {
 void VerticalPortable(const VerticalJob& job, std::uint32_t* sums);
 void HorizontalPortable(const HorizontalJob& job, const std::uint32_t* sums, AheadRows ahead);
 
-bool HasVectorAreaKernels();
 void VerticalVector(const VerticalJob& job, std::uint16_t* sums);
 void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums, AheadRows ahead);
-
-// Tests run every comparison with the vector kernels and again without them.
-void ForcePortableAreaKernels(bool portable);

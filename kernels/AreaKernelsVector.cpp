@@ -3,23 +3,19 @@
 // signed lanes hold them) and a destination pixel's sum fits 31 bits: the filter checks both.
 // Elsewhere than on x86 only the portable kernels exist.
 #include "kernels/AreaKernels.h"
+#include "kernels/InstructionSet.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if KORVEL_X86
 
 #include "kernels/AreaPixel.h"
 #include "kernels/ExactDivider.h"
 
 #include <immintrin.h>
 
-#include <atomic>
 #include <bit>
 #include <cstring>
 
 namespace {
-
-std::atomic<bool> g_forcePortable{false};
-
-#define KORVEL_AVX2 __attribute__((target("avx2")))
 
 // The weights of one entry, as the filter lays them out: eight, a 128-bit half, for up to
 // eight of them.
@@ -196,15 +192,6 @@ KORVEL_AVX2 void FilterGreyVector(const HorizontalJob& job, const std::uint16_t*
 
 }  // namespace
 
-bool HasVectorAreaKernels() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available && !g_forcePortable.load(std::memory_order_relaxed);
-}
-
-void ForcePortableAreaKernels(bool portable) {
-    g_forcePortable.store(portable, std::memory_order_relaxed);
-}
-
 KORVEL_AVX2 void VerticalVector(const VerticalJob& job, std::uint16_t* sums) {
     constexpr unsigned kMostRows = 16;
     __m256i weights[kMostRows];
@@ -259,12 +246,6 @@ KORVEL_AVX2 void HorizontalVector(const HorizontalJob& job, const std::uint16_t*
 }
 
 #else
-
-bool HasVectorAreaKernels() {
-    return false;
-}
-
-void ForcePortableAreaKernels(bool) {}
 
 void VerticalVector(const VerticalJob&, std::uint16_t*) {}
 

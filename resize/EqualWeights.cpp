@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "kernels/AreaKernels.h"
+#include "kernels/InstructionSet.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::vector<EqualSpan> FindEqualSpans(const CContributionTable& table, std::uint
 }
 
 bool FilterEqualAcross(const EqualSource& source, const CContributionTable& table,
-                       std::uint32_t left, bool vector, const CanvasTarget& target) {
+                       std::uint32_t left, const CanvasTarget& target) {
     const std::uint32_t bytes = source.pixelBytes;
     if ((bytes != 1 && bytes != 3) || target.pixelBytes != bytes) {
         return false;
@@ -82,6 +83,7 @@ bool FilterEqualAcross(const EqualSource& source, const CContributionTable& tabl
     }
     // The line's bytes as the kernels' sums; past them zeros, as far as the vector kernel
     // reads beyond a span's last weight.
+    const bool vector = RunsAvx2();
     const std::size_t lineBytes = std::size_t{source.width} * bytes;
     const std::size_t sumCount = lineBytes + std::size_t{stride + 8} * bytes;
     std::vector<std::uint16_t> vectorSums(vector ? sumCount : 0, 0);

@@ -1,7 +1,7 @@
+#include "kernels/InstructionSet.h"
 #include "resize/BitmapLines.h"
 #include "resize/CanvasTarget.h"
 #include "resize/EqualWeights.h"
-#include "resize/InstructionSet.h"
 #include "resize/Resize.h"
 #include "resize/SampleValue.h"
 
@@ -429,14 +429,14 @@ void FilterAcrossPlain(const AcrossPass& pass, std::uint32_t bytes, const EvenTa
                        LineBuffers& buffers) {
     RunAcross(pass, bytes, even, buffers);
 }
-[[gnu::target("avx2")]] void FilterAcrossAvx2(const AcrossPass& pass, std::uint32_t bytes,
-                                              const EvenTaps& even, LineBuffers& buffers) {
+KORVEL_AVX2 void FilterAcrossAvx2(const AcrossPass& pass, std::uint32_t bytes, const EvenTaps& even,
+                                  LineBuffers& buffers) {
     RunAcross(pass, bytes, even, buffers);
 }
 int FilterDownPlain(const DownPass& pass) {
     return RunDown(pass);
 }
-[[gnu::target("avx2")]] int FilterDownAvx2(const DownPass& pass) {
+KORVEL_AVX2 int FilterDownAvx2(const DownPass& pass) {
     return RunDown(pass);
 }
 
@@ -456,8 +456,7 @@ int FilterAcross(const AcrossPass& pass) {
     LineBuffers buffers;
     try {
         const EqualSource equal{pass.lines, pass.sourceLeft, sourceWidth, bytes};
-        if (FilterEqualAcross(equal, pass.table, pass.left,
-                              ActiveInstructionSet() == InstructionSet::kAvx2, pass.target)) {
+        if (FilterEqualAcross(equal, pass.table, pass.left, pass.target)) {
             return 1;
         }
         even = MakeEvenTaps(pass.table, pass.sourceLeft, sourceWidth, pass.left, pass.target.width);
@@ -470,7 +469,7 @@ int FilterAcross(const AcrossPass& pass) {
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (ActiveInstructionSet() == InstructionSet::kAvx2) {
+    if (RunsAvx2()) {
         FilterAcrossAvx2(pass, bytes, even, buffers);
     } else {
         FilterAcrossPlain(pass, bytes, even, buffers);
@@ -491,8 +490,7 @@ int FilterDown(const DownPass& pass) {
             return 0;
         }
     }
-    return ActiveInstructionSet() == InstructionSet::kAvx2 ? FilterDownAvx2(pass)
-                                                           : FilterDownPlain(pass);
+    return RunsAvx2() ? FilterDownAvx2(pass) : FilterDownPlain(pass);
 }
 
 // An unchanged direction is copied, a 1-bit source turned into 0 and 255. `column` and

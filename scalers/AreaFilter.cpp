@@ -3,6 +3,7 @@
 #include "kernels/AreaKernels.h"
 #include "kernels/AreaPixel.h"
 #include "kernels/ExactDivider.h"
+#include "kernels/InstructionSet.h"
 #include "pixels/PixelLayout.h"
 #include "scalers/PixelGather.h"
 
@@ -58,7 +59,7 @@ constexpr unsigned kVectorRows = 16;
 bool FitsVectorKernels(const AreaFilter& filter) {
     const std::uint64_t largestSum =
         std::uint64_t{255} * filter.rows.Total() * filter.columns.Total() + filter.rounding;
-    return HasVectorAreaKernels() && filter.rows.Total() <= kVectorRowTotal &&
+    return RunsAvx2() && filter.rows.Total() <= kVectorRowTotal &&
            filter.rows.Count() <= kVectorRows && filter.divisor <= ExactDivider::kLargestDivisor &&
            largestSum < ExactDivider::kNumeratorLimit;
 }
