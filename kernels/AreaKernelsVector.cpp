@@ -1,7 +1,7 @@
 // The vector kernels, on AVX2, compiled for it function by function so that the rest of the
-// program keeps the baseline instruction set. Column sums are 16 bits (at most 255 * 128, so
-// signed lanes hold them) and a destination pixel's sum fits 31 bits: the filter checks both.
-// Elsewhere than on x86 only the portable kernels exist.
+// program keeps the baseline instruction set. Column sums are signed 16-bit lanes and a
+// destination pixel's sum fits 31 bits: the filters check both against the limits of
+// AreaKernels.h. Elsewhere than on x86 only the portable kernels exist.
 #include "kernels/AreaKernels.h"
 #include "kernels/InstructionSet.h"
 
@@ -16,10 +16,6 @@
 #include <cstring>
 
 namespace {
-
-// The weights of one entry, as the filter lays them out: eight, a 128-bit half, for up to
-// eight of them.
-constexpr std::size_t kWeightRow = 8;
 
 // Lane bytes that pair column c's and column c + 1's sum of each pixel byte, as one 32-bit lane
 // per pixel byte, from eight 16-bit sums starting at column c. A fourth lane of a 3-byte pixel
@@ -193,8 +189,7 @@ KORVEL_AVX2 void FilterGreyVector(const HorizontalJob& job, const std::uint16_t*
 }  // namespace
 
 KORVEL_AVX2 void VerticalVector(const VerticalJob& job, std::uint16_t* sums) {
-    constexpr unsigned kMostRows = 16;
-    __m256i weights[kMostRows];
+    __m256i weights[kMostVectorRows];
     for (unsigned t = 0; t < job.count; ++t) {
         weights[t] = _mm256_set1_epi16(static_cast<short>(job.weights[t]));
     }
