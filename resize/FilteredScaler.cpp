@@ -22,18 +22,20 @@ struct SourceLines {
     std::uint32_t count;
 };
 
-thread_local IntermediateSize lastIntermediate;
-
 // The first pass's output for a band of canvas rows, in the source's format (a 1-bit source
-// filters into grey bytes).
-Bitmap MakeIntermediate(FIBITMAP* source, std::uint32_t width, std::uint32_t height) {
-    lastIntermediate = {width, height};
+// filters into grey bytes); its size goes to `made` when it is asked for and the bitmap made.
+Bitmap MakeIntermediate(FIBITMAP* source, std::uint32_t width, std::uint32_t height,
+                        IntermediateSize* made) {
     const int depth =
         FreeImage_GetBPP(source) == 1 ? 8 : static_cast<int>(FreeImage_GetBPP(source));
-    return Bitmap(FreeImage_AllocateT(FreeImage_GetImageType(source), static_cast<int>(width),
+    Bitmap bitmap(FreeImage_AllocateT(FreeImage_GetImageType(source), static_cast<int>(width),
                                       static_cast<int>(height), depth, FreeImage_GetRedMask(source),
                                       FreeImage_GetGreenMask(source),
                                       FreeImage_GetBlueMask(source)));
+    if (bitmap && made) {
+        *made = {width, height};
+    }
+    return bitmap;
 }
 
 // Canvas rows [band, band + kBandRows) of the target, or those of them that it has.
@@ -56,10 +58,6 @@ SourceLines LinesOfBand(const CContributionTable& table, std::uint32_t bottom, s
 }
 
 }  // namespace
-
-IntermediateSize LastIntermediateSize() {
-    return lastIntermediate;
-}
 
 bool ChangesHeightFirst(std::uint32_t width, std::uint32_t height, std::uint32_t scaledWidth,
                         std::uint32_t scaledHeight) {
@@ -180,7 +178,7 @@ int CFilteredScaler::Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, 
 }
 
 int CFilteredScaler::ScaleInto(FIBITMAP* source, std::uint32_t scaledW, std::uint32_t scaledH,
-                               const CanvasTarget& target) const {
+                               const CanvasTarget& target, IntermediateSize* made) const {
     if (scaledW == 0 || scaledH == 0) {
         return 0;
     }
@@ -197,7 +195,7 @@ int CFilteredScaler::ScaleInto(FIBITMAP* source, std::uint32_t scaledW, std::uin
         const auto firstColumn = static_cast<std::uint32_t>(across.LowestSource());
         const auto columns = static_cast<std::uint32_t>(across.HighestSource()) - firstColumn + 1;
         const Bitmap intermediate =
-            MakeIntermediate(source, columns, std::min(kBandRows, target.height));
+            MakeIntermediate(source, columns, std::min(kBandRows, target.height), made);
         if (!intermediate) {
             return 0;
         }
@@ -227,7 +225,7 @@ int CFilteredScaler::ScaleInto(FIBITMAP* source, std::uint32_t scaledW, std::uin
             LinesOfBand(down, target.bottom + band, std::min(kBandRows, target.height - band));
         bandLines = std::max(bandLines, lines.count);
     }
-    const Bitmap intermediate = MakeIntermediate(source, target.width, bandLines);
+    const Bitmap intermediate = MakeIntermediate(source, target.width, bandLines, made);
     if (!intermediate) {
         return 0;
     }

@@ -188,13 +188,12 @@ struct PassWindow {
 bool ChangesHeightFirst(std::uint32_t width, std::uint32_t height, std::uint32_t scaledWidth,
                         std::uint32_t scaledHeight);
 
-// The intermediate bitmap of the calling thread's last CFilteredScaler::Scale, in pixels: it
-// holds one band of canvas rows, which keeps it near the canvas's size whatever the zoom.
+// The intermediate bitmap that a scale made, in pixels: it holds one band of canvas rows,
+// which keeps it near the canvas's size whatever the zoom.
 struct IntermediateSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
-IntermediateSize LastIntermediateSize();
 
 // Two separable passes with a kernel that it borrows. Sources are FIT_BITMAP of 1, 8, 24 or 32
 // bits; a 1-bit source gives an 8-bit destination. A pass whose length stays copies instead of
@@ -213,9 +212,10 @@ class CFilteredScaler {
     // bitmap or a table could not be made.
     int Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, int canvasDepth, int canvasWidth,
               int canvasHeight, BYTE* canvasBits, const CanvasMasks& masks = CanvasMasks{}) const;
-    // The same into a placed target: the canvas's window or a region's (CanvasTarget.h).
+    // The same into a placed target: the canvas's window or a region's (CanvasTarget.h). The
+    // size of the intermediate bitmap goes to `made` when it is given and the bitmap was made.
     int ScaleInto(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-                  const CanvasTarget& target) const;
+                  const CanvasTarget& target, IntermediateSize* made = nullptr) const;
 
     int ScaleRows(FIBITMAP* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                   FIBITMAP* destination, std::uint32_t destinationWidth,
