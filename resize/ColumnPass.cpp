@@ -45,19 +45,21 @@ namespace {
     }
     for (std::uint32_t y = 0; y < target.height; ++y) {
         const CContributionTable::SampleSpan& span = pass.table.Span(pass.bottom + y);
+        const double* weights = pass.table.TapWeights(pass.bottom + y);
         if (bits) {
             std::fill_n(sums.get(), count, 0.0);
         }
-        for (int i = span.firstTap; i <= span.lastTap; ++i) {
-            const double w = span.weights[i - span.first];
-            const BYTE* in = pass.lines[static_cast<std::uint32_t>(i) - pass.sourceBottom];
+        for (int t = 0; t < span.taps; ++t) {
+            const double w = weights[t];
+            const BYTE* in =
+                pass.lines[static_cast<std::uint32_t>(span.firstTap + t) - pass.sourceBottom];
             if (bits) {
                 for (std::uint32_t x = 0; x < target.width; ++x) {
                     sums[x] = sums[x] + w * BitCount(in, pass.sourceColumn + x, minIsWhite);
                 }
             } else {
                 Accumulate(sums.get(), in + static_cast<std::size_t>(pass.sourceColumn) * bytes,
-                           count, w, i == span.firstTap);
+                           count, w, t == 0);
             }
         }
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;

@@ -21,11 +21,10 @@ static_assert(FitsVectorDivision(255 * 2 * kLargestMultiple + kLargestMultiple,
                                  2 * kLargestMultiple),
               "every span's sum fits the vector kernel");
 
-bool Equal(const CContributionTable::SampleSpan& span) {
-    const int taps = span.lastTap - span.firstTap + 1;
-    const double weight = span.weights[span.firstTap - span.first];
-    for (int i = span.firstTap; i <= span.lastTap; ++i) {
-        if (span.weights[i - span.first] != weight) {
+bool Equal(int taps, const double* weights) {
+    const double weight = weights[0];
+    for (int t = 0; t < taps; ++t) {
+        if (weights[t] != weight) {
             return false;
         }
     }
@@ -46,10 +45,10 @@ std::vector<EqualSpan> FindEqualSpans(const CContributionTable& table, std::uint
     spans.reserve(count);
     for (std::uint32_t u = from; u < from + count; ++u) {
         const CContributionTable::SampleSpan& span = table.Span(u);
-        if (!Equal(span)) {
+        if (!Equal(span.taps, table.TapWeights(u))) {
             return {};
         }
-        spans.push_back({span.firstTap, span.lastTap - span.firstTap + 1});
+        spans.push_back({span.firstTap, span.taps});
     }
     return spans;
 }

@@ -46,20 +46,19 @@ EvenTaps MakeEvenTaps(const CContributionTable& table, std::uint32_t sourceLeft,
                       std::uint32_t sourceWidth, std::uint32_t left, std::uint32_t width) {
     EvenTaps even;
     for (std::uint32_t x = 0; x < width; ++x) {
-        const CContributionTable::SampleSpan& span = table.Span(left + x);
-        even.taps = std::max(even.taps, span.lastTap - span.firstTap + 1);
+        even.taps = std::max(even.taps, table.Span(left + x).taps);
     }
     const auto taps = static_cast<std::size_t>(even.taps);
     even.starts.resize(width);
     even.weights.assign(width * taps, 0.0);
     for (std::uint32_t x = 0; x < width; ++x) {
         const CContributionTable::SampleSpan& span = table.Span(left + x);
+        const double* weights = table.TapWeights(left + x);
         const int first = span.firstTap - static_cast<int>(sourceLeft);
         const int start = std::min(first, static_cast<int>(sourceWidth) - even.taps);
         even.starts[x] = start;
-        for (int i = span.firstTap; i <= span.lastTap; ++i) {
-            even.weights[x * taps + static_cast<std::size_t>(first - start + i - span.firstTap)] =
-                span.weights[i - span.first];
+        for (int t = 0; t < span.taps; ++t) {
+            even.weights[x * taps + static_cast<std::size_t>(first - start + t)] = weights[t];
         }
     }
     for (std::uint32_t block = 0; block < width; block += kAcrossBlock) {
@@ -224,9 +223,12 @@ template <std::uint32_t Bytes>
         BYTE* out = target.origin + static_cast<std::size_t>(y) * target.stride;
         for (std::uint32_t x = 0; x < target.width; ++x) {
             const CContributionTable::SampleSpan& span = table.Span(left + x);
+            const double* weights = table.TapWeights(left + x);
+            const int first = span.firstTap - static_cast<int>(sourceLeft);
             double sum = 0.0;
-            for (int i = span.firstTap; i <= span.lastTap; ++i) {
-                sum = sum + span.weights[i - span.first] * BitCount(in, i - sourceLeft, minIsWhite);
+            for (int t = 0; t < span.taps; ++t) {
+                sum = sum +
+                      weights[t] * BitCount(in, static_cast<std::uint32_t>(first + t), minIsWhite);
             }
             out[x] = ByteFromBitSum(sum);
         }

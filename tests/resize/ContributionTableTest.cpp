@@ -162,7 +162,7 @@ TEST(ContributionTable, EveryFailedAllocationLeavesATableThatIsNotBuilt) {
         StopFailingAllocations();
         if (!failed) {
             EXPECT_TRUE(table.Built());
-            EXPECT_EQ(skip, 6);  // the span array and five weight arrays
+            EXPECT_EQ(skip, 2);  // the bounds and the weights
             break;
         }
         EXPECT_FALSE(table.Built()) << "allocation " << skip;
