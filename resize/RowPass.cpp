@@ -12,10 +12,11 @@
 
 namespace {
 
-// The row pass reads every span through the same number of taps, those of the widest span:
-// the others are padded with zero weights, before a span that ends near the line's end and
-// after it elsewhere. A zero weight adds +0 to a sum, which leaves it as it is, so the bytes
-// stay; the one count lets every pixel run the same loop, free of mispredicted branches.
+// The row pass reads every span through the same number of taps, the table's MostTaps(),
+// straight from the table: a span's row of weights has zeros after its own taps, and past the
+// line's end the pass reads zeros for bytes. A zero weight adds +0 to a sum, which leaves it
+// as it is or turns -0 into +0, and both round to the same byte; the one count lets every
+// pixel run the same loop, free of mispredicted branches.
 
 // Output pixels that the row pass computes from one conversion of their source bytes: the
 // doubles of a shrinking line's block (about 5 KB at a third of the width) stay in the
@@ -28,52 +29,48 @@ struct SourceReach {
     int end;
 };
 
+// The table's taps of output pixels [left, left + width), for a line that starts at pixel
+// sourceLeft of the whole line.
 struct EvenTaps {
-    int taps = 0;
-    std::vector<int> starts;      // an output pixel's first tap, counted from the line's start
-    std::vector<double> weights;  // `taps` weights an output pixel
-    // What each block of kAcrossBlock output pixels reads. A span starts at its first weight
-    // that is not zero, and a kernel that is zero at some distance (Catmull-Rom at whole
-    // pixels, Mitchell's at 8/7) gives spans whose first weights are exact zeros: such a span
-    // can start after the one that follows it. The starts do not always grow with the pixels,
-    // so neither end of a block bounds what the block reads.
+    const CContributionTable::SampleSpan* spans;  // of output pixel 0 onwards
+    const double* weights;                        // `taps` weights an output pixel
+    int taps;
+    int sourceLeft;
+    // What each block of kAcrossBlock output pixels reads, past the line's end too. A span
+    // starts at its first weight that is not zero, and a kernel that is zero at some distance
+    // (Catmull-Rom at whole pixels, Mitchell's at 8/7) gives spans whose first weights are
+    // exact zeros: such a span can start after the one that follows it. The starts do not
+    // always grow with the pixels, so neither end of a block bounds what the block reads.
     std::vector<SourceReach> blocks;
+
+    // Output pixel x's first tap, counted from the line's start.
+    int Start(std::uint32_t x) const { return spans[x].firstTap - sourceLeft; }
 };
 
-// For output pixels [left, left + width) of a line of sourceWidth pixels that starts at pixel
-// sourceLeft of the whole line.
-EvenTaps MakeEvenTaps(const CContributionTable& table, std::uint32_t sourceLeft,
-                      std::uint32_t sourceWidth, std::uint32_t left, std::uint32_t width) {
-    EvenTaps even;
-    for (std::uint32_t x = 0; x < width; ++x) {
-        even.taps = std::max(even.taps, table.Span(left + x).taps);
-    }
-    const auto taps = static_cast<std::size_t>(even.taps);
-    even.starts.resize(width);
-    even.weights.assign(width * taps, 0.0);
-    for (std::uint32_t x = 0; x < width; ++x) {
-        const CContributionTable::SampleSpan& span = table.Span(left + x);
-        const double* weights = table.TapWeights(left + x);
-        const int first = span.firstTap - static_cast<int>(sourceLeft);
-        const int start = std::min(first, static_cast<int>(sourceWidth) - even.taps);
-        even.starts[x] = start;
-        for (int t = 0; t < span.taps; ++t) {
-            even.weights[x * taps + static_cast<std::size_t>(first - start + t)] = weights[t];
-        }
-    }
+EvenTaps MakeEvenTaps(const CContributionTable& table, std::uint32_t sourceLeft, std::uint32_t left,
+                      std::uint32_t width) {
+    EvenTaps even{&table.Span(left),
+                  table.TapWeights(left),
+                  table.MostTaps(),
+                  static_cast<int>(sourceLeft),
+                  {}};
     for (std::uint32_t block = 0; block < width; block += kAcrossBlock) {
-        const auto [lowest, highest] =
-            std::minmax_element(even.starts.begin() + block,
-                                even.starts.begin() + std::min(block + kAcrossBlock, width));
-        even.blocks.push_back({*lowest, *highest + even.taps});
+        int lowest = even.Start(block);
+        int highest = lowest;
+        for (std::uint32_t x = block; x < std::min(block + kAcrossBlock, width); ++x) {
+            lowest = std::min(lowest, even.Start(x));
+            highest = std::max(highest, even.Start(x));
+        }
+        even.blocks.push_back({lowest, highest + even.taps});
     }
     return even;
 }
 
 // Source bytes as doubles, converted once ahead of the sums: a pixel's bytes then load
 // straight into the lanes, and no conversion is repeated for each span that reads a byte.
-// Each line's buffers hold one element more than the line: the fourth lane of a 3-byte line's
-// last pixel reads and writes it, and nothing stores it.
+// Each line's values reach a span's taps past the line's end, and each line's buffers hold one
+// element more: the fourth lane of a 3-byte line's last pixel reads and writes it, and nothing
+// stores it.
 struct LineBuffers {
     std::size_t lineBytes = 0;
     std::size_t valueStride = 0;  // from one line's values to the next's
@@ -150,20 +147,22 @@ template <std::uint32_t Bytes, std::size_t Taps>
         }
         for (std::uint32_t block = 0; block < target.width; block += kAcrossBlock) {
             const std::uint32_t end = std::min(block + kAcrossBlock, target.width);
-            // The block's source bytes, from its lowest tap, as doubles at values[0]. The
-            // fourth lane of a 3-byte pixel reads one double past them, zero or an earlier
-            // byte; that lane is never stored.
+            // The block's source bytes, from its lowest tap, as doubles at values[0], and
+            // zeros past the line's end. The fourth lane of a 3-byte pixel reads one double
+            // past them, zero or an earlier byte; that lane is never stored.
             const SourceReach& reach = even.blocks[block / kAcrossBlock];
             const std::size_t first = static_cast<std::size_t>(reach.first) * Bytes;
             const std::size_t last = static_cast<std::size_t>(reach.end) * Bytes;
+            const std::size_t stored = std::min(last, buffers.lineBytes);
             for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
-                for (std::size_t j = first; j < last; ++j) {
+                for (std::size_t j = first; j < stored; ++j) {
                     values[k][j - first] = in[k][j];
                 }
+                std::fill(values[k] + (stored - first), values[k] + (last - first), 0.0);
             }
-            const double* weights = even.weights.data() + block * taps;
+            const double* weights = even.weights + block * taps;
             for (std::uint32_t x = block; x < end; ++x, weights += taps) {
-                const std::size_t at = static_cast<std::size_t>(even.starts[x]) * Bytes - first;
+                const std::size_t at = static_cast<std::size_t>(even.Start(x)) * Bytes - first;
                 if constexpr (Bytes == 1) {
                     for (std::uint32_t k = 0; k < kAcrossLines; ++k) {
                         sums[k][x] = SumSpan<Taps>(weights, taps, values[k] + at);
@@ -273,16 +272,16 @@ int FilterAcross(const AcrossPass& pass) {
         return 1;
     }
     const std::uint32_t sourceWidth = FreeImage_GetWidth(pass.source);
-    EvenTaps even;
+    EvenTaps even{};
     LineBuffers buffers;
     try {
         const EqualSource equal{pass.lines, pass.sourceLeft, sourceWidth, bytes};
         if (FilterEqualAcross(equal, pass.table, pass.left, pass.target)) {
             return 1;
         }
-        even = MakeEvenTaps(pass.table, pass.sourceLeft, sourceWidth, pass.left, pass.target.width);
+        even = MakeEvenTaps(pass.table, pass.sourceLeft, pass.left, pass.target.width);
         buffers.lineBytes = std::size_t{sourceWidth} * bytes;
-        buffers.valueStride = buffers.lineBytes + 1;
+        buffers.valueStride = buffers.lineBytes + static_cast<std::size_t>(even.taps) * bytes + 1;
         buffers.sumStride = std::size_t{pass.target.width} * bytes + 1;
         buffers.values.assign(buffers.valueStride * kAcrossLines, 0.0);
         buffers.sums.assign(buffers.sumStride * kAcrossLines, 0.0);
