@@ -1,7 +1,9 @@
 // Opening a large picture through the decoder process against FreeImage_Load in this process.
 // Both loads run in every iteration, one after the other, so they meet the same caches and
-// clock; the counters give each one's mean and the overhead of the child and its copy.
+// clock; the counters give each one's mean and the overhead of the child and its copy. A second
+// pair times the decoder's accurate JPEG decode against FreeImage's default one.
 #include "loading/LoadPicture.h"
+#include "loading/decoder/LoadFlags.h"
 #include "platform/thread/MessageBox.h"
 
 #include <benchmark/benchmark.h>
@@ -71,7 +73,7 @@ FIBITMAP* LoadInProcess(const std::string& path) {
     if (format == FIF_UNKNOWN) {
         format = FreeImage_GetFIFFromFilename(path.c_str());
     }
-    return FreeImage_Load(format, path.c_str(), 0);
+    return FreeImage_Load(format, path.c_str(), DecodeFlags(format, 0));
 }
 
 void LoadOverhead(benchmark::State& state, FREE_IMAGE_FORMAT format) {
@@ -109,5 +111,35 @@ BENCHMARK_CAPTURE(LoadOverhead, Png24Bit6000x4000, FIF_PNG)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
+
+// The accurate transform and smooth upsampling against libjpeg's fast path, in this process.
+void JpegAccurateOverDefault(benchmark::State& state) {
+    const std::string& path = Pictures().Path(FIF_JPEG);
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> fast{0};
+    std::chrono::duration<double> accurate{0};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        FIBITMAP* byDefault = FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_DEFAULT);
+        const auto middle = Clock::now();
+        FreeImage_Unload(byDefault);
+        const auto resumed = Clock::now();
+        FIBITMAP* best = FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0));
+        const auto end = Clock::now();
+        if (!byDefault || !best) {
+            state.SkipWithError("a load failed");
+        }
+        FreeImage_Unload(best);
+        fast += middle - start;
+        accurate += end - resumed;
+        state.SetIterationTime(std::chrono::duration<double>(end - resumed).count());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["default_ms"] = 1000 * fast.count() / iterations;
+    state.counters["accurate_ms"] = 1000 * accurate.count() / iterations;
+    state.counters["ratio"] = accurate.count() / fast.count();
+}
+
+BENCHMARK(JpegAccurateOverDefault)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include "platform/thread/Messages.h"
 
 // Thread messages to the worker.
-constexpr UINT WM_DISPLAY_RENDER = WM_USER + 1;  // wParam 0: first frame; else lParam = mode
-constexpr UINT WM_DISPLAY_ZOOM = WM_USER + 2;    // lParam != 0: fit; else wParam 1 out, 0 in
+// wParam 0: first frame; else at the current zoom, in mode lParam (0: the current mode).
+constexpr UINT WM_DISPLAY_RENDER = WM_USER + 1;
+constexpr UINT WM_DISPLAY_ZOOM = WM_USER + 2;  // lParam != 0: fit; else wParam 1 out, 0 in
 // Sent by the worker to the main frame: wParam = bits of the float divisor, lParam 1 = blank.
 constexpr UINT WM_SHOW_ZOOM = WM_USER + 3;
 // In the worker's message map only; the view calls RenderRegion directly.

@@ -9,6 +9,8 @@
 
 #include "display/Canvas.h"
 #include "display/DisplayMessages.h"
+#include "display/FrameGeometry.h"
+#include "display/ViewRequests.h"
 #include "platform/gdi/DC.h"
 #include "platform/thread/CriticalSection.h"
 #include "platform/thread/WinThread.h"
@@ -35,8 +37,11 @@ struct DisplayState {
 
 class CDisplayThread : public CWinThread {
   public:
-    // The view's two DCs stay the view's: the worker attaches to them while it lives.
-    CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view);
+    // The view's two DCs stay the view's: the worker attaches to them while it lives. A
+    // picture with transparency comes as its premultiplied colour and its alpha plane, and is
+    // shown over a checkerboard (Checkerboard.h).
+    CDisplayThread(FIBITMAP* source, HDC canvasDC, HDC regionDC, HWND frame, HWND view,
+                   FIBITMAP* alpha = nullptr);
     // After Shutdown, on the GUI thread: releases both canvases and blanks the zoom text.
     ~CDisplayThread() override;
 
@@ -51,6 +56,11 @@ class CDisplayThread : public CWinThread {
     // coordinates) into the region canvas at the last frame's zoom. 1 on success.
     int RenderRegion(const CRect& rect);
 
+    // On the GUI thread: the next frame of an animation, of the same size as the last, drawn
+    // from the next render on. The last frame's bitmaps may go once this returns: no render is
+    // reading them then.
+    void ReplaceSource(FIBITMAP* source, FIBITMAP* alpha);
+
     CCriticalSection& RenderLock() { return m_renderLock; }
     // With the render lock held: whether a canvas of the worker's is selected into the
     // canvas DC (none after a render that could not build one).
@@ -63,11 +73,24 @@ class CDisplayThread : public CWinThread {
   private:
     void OnDisplayRender(WPARAM wParam, LPARAM lParam);
     void OnDisplayZoom(WPARAM wParam, LPARAM lParam);
-    int RenderFrame(float divisor);
+    void OnDisplayZoomAt(WPARAM wParam, LPARAM lParam);
+    void OnDisplayViewSize(WPARAM wParam, LPARAM lParam);
+    void OnDisplayActualSize(WPARAM wParam, LPARAM lParam);
+    // Takes the view's size as it is now, and the fit divisor for it.
+    ViewMeasure MeasureView();
+    // The picture point at the view's logical point, in the last frame; the middle without one.
+    PicturePoint PointOfFrame(int x, int y) const;
+    // The picture point at the middle of the view as measured.
+    std::optional<FrameAnchor> MiddleOfView(const ViewMeasure& view) const;
+    // A zoom request, WM_DISPLAY_ZOOM or WM_DISPLAY_ZOOM_AT, with the zoom requests queued
+    // right behind it.
+    void ZoomBurst(UINT message, WPARAM wParam, LPARAM lParam);
+    int RenderFrame(float divisor, const std::optional<FrameAnchor>& anchor = std::nullopt);
     int RenderRegionThroughScratch(const CRect& scalerRect, const CRect& rect);
     int ScaleRegion(const CRect& rect, const Canvas& target) const;
 
-    FIBITMAP* const m_source;
+    FIBITMAP* m_source;
+    FIBITMAP* m_alpha;
     int m_viewHeight = 0;
     int m_viewWidth = 0;
     std::uint32_t m_sourceWidth = 0;
@@ -84,6 +107,15 @@ class CDisplayThread : public CWinThread {
     // The mode that drew the last frame; its scaler draws the regions that continue it.
     int m_frameMode = 1;
     bool m_hasFrame = false;
+    // The last frame was rendered at the fit divisor: a new view size fits it again.
+    bool m_atFit = false;
+    // The whole view's size that the last frame was laid out for.
+    int m_frameViewWidth = 0;
+    int m_frameViewHeight = 0;
+    // Where the last frame put the view, and whether that was the middle of the picture: a
+    // view still there stays in the middle, as the frame render places it by default.
+    CPoint m_frameOrigin;
+    bool m_frameCentred = false;
     const HWND m_frame;
     const HDC m_canvasDCHandle;
     CDC m_canvasDC;

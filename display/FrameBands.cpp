@@ -1,6 +1,7 @@
 #include "display/FrameBands.h"
 
 #include "display/BandPool.h"
+#include "display/Checkerboard.h"
 #include "display/RescaleModes.h"
 
 #include <sched.h>
@@ -57,8 +58,8 @@ unsigned BandThreads() {
     return threads == 0 ? DefaultThreads() : threads;
 }
 
-unsigned FrameBandCount(int mode, const ScaleRequest& request) {
-    if (!request.source || DrawnWhole(mode, request.source)) {
+unsigned FrameBandCount(int mode, const ScaleRequest& request, FIBITMAP* alpha) {
+    if (!request.source || DrawnWhole(mode, request.source) || (alpha && DrawnWhole(mode, alpha))) {
         return 1;
     }
     const unsigned threads = BandThreads();
@@ -69,10 +70,16 @@ unsigned FrameBandCount(int mode, const ScaleRequest& request) {
     return std::max(1u, std::min<unsigned>(threads * kBandsPerThread, rows / kLeastBandRows));
 }
 
-int ScaleInBands(int mode, float divisor, const ScaleRequest& request, unsigned bands) {
+int ScaleInBands(int mode, float divisor, const ScaleRequest& request, unsigned bands,
+                 const FrameAlpha& alpha) {
+    const auto draw = [&](const ScaleRequest& part) {
+        return ScaleInMode(mode, divisor, part) &&
+               (!alpha.plane ||
+                CompositeOverCheckerboard(mode, divisor, part, alpha.plane, alpha.left, alpha.top));
+    };
     const std::uint32_t rows = request.TargetHeight();
     if (bands <= 1 || rows <= 1) {
-        return ScaleInMode(mode, divisor, request);
+        return draw(request) ? 1 : 0;
     }
     bands = std::min<unsigned>(bands, rows);
     std::atomic<bool> failed{false};
@@ -82,7 +89,7 @@ int ScaleInBands(int mode, float divisor, const ScaleRequest& request, unsigned 
         part.bandRows =
             static_cast<std::uint32_t>(std::uint64_t{rows} * (band + 1) / bands) - part.bandBottom;
         try {
-            if (!ScaleInMode(mode, divisor, part)) {
+            if (!draw(part)) {
                 failed.store(true);
             }
         } catch (const std::bad_alloc&) {

@@ -5,6 +5,8 @@
 
 #include "pixels/ScaleRequest.h"
 
+#include <FreeImage.h>
+
 // The threads that draw a frame, the display worker's included: by default the cores the
 // program may run on, at most kMostBandThreads. Set to 1 for a frame on the worker's thread alone;
 // 0 restores the default.
@@ -12,9 +14,20 @@ constexpr unsigned kMostBandThreads = 8;
 void SetBandThreads(unsigned threads);
 unsigned BandThreads();
 
-// How many bands a frame of this request is cut into in this mode: one for the modes whose
-// draw is not a function of its rows alone.
-unsigned FrameBandCount(int mode, const ScaleRequest& request);
+// A picture's alpha plane and the view's logical point of the target's top-left pixel: each
+// band is composited over the checkerboard (Checkerboard.h) after it is drawn, so a banded
+// frame with transparency holds the bytes of one whole draw and composite too.
+struct FrameAlpha {
+    FIBITMAP* plane = nullptr;
+    int left = 0;
+    int top = 0;
+};
 
-// ScaleInMode over `bands` bands of the request's target rows; 1 when every band drew.
-int ScaleInBands(int mode, float divisor, const ScaleRequest& request, unsigned bands);
+// How many bands a frame of this request is cut into in this mode: one for the modes whose
+// draw is not a function of its rows alone, for the colour or for the alpha plane.
+unsigned FrameBandCount(int mode, const ScaleRequest& request, FIBITMAP* alpha = nullptr);
+
+// ScaleInMode over `bands` bands of the request's target rows, each composited over the
+// checkerboard when `alpha` has a plane; 1 when every band drew.
+int ScaleInBands(int mode, float divisor, const ScaleRequest& request, unsigned bands,
+                 const FrameAlpha& alpha = {});

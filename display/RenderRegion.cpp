@@ -1,3 +1,4 @@
+#include "display/Checkerboard.h"
 #include "display/DisplayThread.h"
 #include "display/RegionPlan.h"
 #include "display/RescaleModes.h"
@@ -51,7 +52,9 @@ int CDisplayThread::ScaleRegion(const CRect& rect, const Canvas& target) const {
     request.regionHeight = static_cast<std::uint32_t>(rect.Height());
     request.regionLeft = static_cast<std::uint32_t>(rect.left);
     request.regionTop = static_cast<std::uint32_t>(rect.top);
-    return ScaleInMode(m_frameMode, m_zoomDivisor, request);
+    return ScaleInMode(m_frameMode, m_zoomDivisor, request) &&
+           (!m_alpha || CompositeOverCheckerboard(m_frameMode, m_zoomDivisor, request, m_alpha,
+                                                  rect.left, rect.top));
 }
 
 // The scaler renders a region within its bounds into a canvas of its own, and the part

@@ -8,6 +8,8 @@
 #include "document/RescaleMenu.h"
 #include "loading/FreeImageMessages.h"
 #include "loading/LoadPicture.h"
+#include "loading/OpenPolicy.h"
+#include "loading/PicturePages.h"
 #include "loading/SafeWrite.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
@@ -19,13 +21,32 @@
 #include "platform/ui/WinApp.h"
 #include "res/resource.h"
 
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kReady = "Ready";
+// Opens that end sooner pass without a word: a notice that flashes up reads as a flicker.
+constexpr std::chrono::milliseconds kOpeningNoticeDelay{400};
+
+// GIF frames that ask for no delay, or for less than a screen can show, play at the pace
+// other viewers give them.
+constexpr unsigned kShortestFrameMilliseconds = 20;
+constexpr unsigned kUntimedFrameMilliseconds = 100;
+// How often a stopped animation looks whether the view is back at the fit.
+constexpr unsigned kZoomedCheckMilliseconds = 200;
+
+unsigned FrameDelay(unsigned milliseconds) {
+    return milliseconds == 0 ? kUntimedFrameMilliseconds
+                             : std::max(milliseconds, kShortestFrameMilliseconds);
+}
 
 unsigned DLL_CALLCONV ReadFromStream(void* buffer, unsigned size, unsigned count,
                                      fi_handle stream) {
@@ -64,9 +85,15 @@ void EnableRescaleMode(CFrameWnd* frame, bool enable) {
 
 }  // namespace
 
+CKorvelDoc::CKorvelDoc() = default;
+
 CKorvelDoc::~CKorvelDoc() {
-    // Normally closed before; the windows may be gone, so only the worker and the picture.
+    // Normally closed before; the windows may be gone, so only the open, the animation, the
+    // worker and the picture.
+    m_pOpening.reset();
+    StopAnimation();
     StopDisplayThread();
+    m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
 }
 
@@ -76,27 +103,72 @@ void CKorvelDoc::SetMessageText(const std::string& text) {
     }
 }
 
-int CKorvelDoc::OpenPicture(const std::string& path) {
-    FreeImage_SetOutputMessage(ShowFreeImageMessage);
-    FIBITMAP* picture = LoadPicture(path, 0);
-    if (!picture) {
-        AfxMessageBox("The file can not be opened", MB_OK);
+void CKorvelDoc::OpenPicture(const std::string& path, std::function<void(int)> opened,
+                             unsigned page) {
+    CancelOpen();
+    // The picture decoded ahead opens at once, its messages and refusals as any open's.
+    if (std::optional<LoadResult> ahead = m_ahead.TakeFinished(path)) {
+        FinishOpen(path, std::move(*ahead), opened);
+        return;
+    }
+    m_pOpening = std::make_unique<BackgroundLoad>(
+        path, 0,
+        [this, path, opened](LoadResult loaded) { FinishOpen(path, std::move(loaded), opened); },
+        kOpeningNoticeDelay, [this, path] { ShowOpening(path); }, page);
+}
+
+void CKorvelDoc::CancelOpen() {
+    if (m_pOpening) {
+        m_pOpening.reset();
+        EndOpening();
+    }
+}
+
+void CKorvelDoc::ShowOpening(const std::string& path) {
+    m_pWaitCursor = std::make_unique<CWaitCursor>();
+    SetMessageText("Opening " + path.substr(path.rfind('/') + 1) + "\u2026");
+}
+
+void CKorvelDoc::EndOpening() {
+    if (m_pWaitCursor) {
+        m_pWaitCursor.reset();
+        SetMessageText(kReady);
+        ShowPathInsteadOfReady();
+    }
+}
+
+void CKorvelDoc::FinishOpen(const std::string& path, LoadResult loaded,
+                            const std::function<void(int)>& opened) {
+    m_pOpening.reset();
+    EndOpening();
+    const int shown = ShowOpenedPicture(path, std::move(loaded));
+    if (opened) {
+        opened(shown);
+    }
+}
+
+int CKorvelDoc::ShowOpenedPicture(const std::string& path, LoadResult loaded) {
+    CPictureView* view = nullptr;
+    const OpenOutcome outcome = ConcludeOpen(
+        std::move(loaded), [&](LoadedPictureHandle picture, std::optional<DisplayForm> display) {
+            view = PictureViewOf(m_pMainFrame);
+            if (m_pPicture) {
+                ClosePicture();
+            }
+            m_pPicture = picture.release();
+            m_displayForm = std::move(display);
+        });
+    if (outcome == OpenOutcome::kNotLoaded) {
         return 0;
     }
-    CPictureView* view = PictureViewOf(m_pMainFrame);
-    if (m_pPicture) {
-        ClosePicture();
-    }
-    m_pPicture = picture;
-    if (FreeImage_GetImageType(m_pPicture) != FIT_BITMAP) {
-        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
+    if (outcome == OpenOutcome::kRefused) {
         UnloadPicture();
         return 0;
     }
     m_strPath = path;
-    m_pDisplayThread = new CDisplayThread(m_pPicture, view->CanvasDC(), view->RegionDC(),
-                                          m_pMainFrame->GetSafeHwnd(),
-                                          m_pMainFrame->GetActiveView()->GetSafeHwnd());
+    m_pDisplayThread = new CDisplayThread(
+        m_displayForm->Colour(), view->CanvasDC(), view->RegionDC(), m_pMainFrame->GetSafeHwnd(),
+        m_pMainFrame->GetActiveView()->GetSafeHwnd(), m_displayForm->Alpha());
     // A thread that cannot start loses the render posted to it: nothing is drawn, and the
     // picture can still be closed, saved or replaced.
     m_pDisplayThread->CreateThread(0, 0, nullptr);
@@ -104,7 +176,9 @@ int CKorvelDoc::OpenPicture(const std::string& path) {
     AfxGetApp()->AddToRecentFileList(m_strPath);
     m_bRecentFile = FALSE;
     EnableRescaleMode(m_pMainFrame, true);
-    SetMessageText(m_strPath);
+    SetMessageText(ShownPath());
+    StartAnimation();
+    DecodeNextAhead();
     return 1;
 }
 
@@ -122,7 +196,62 @@ void CKorvelDoc::ShowNoPicture() {
     UpdateAllViews(nullptr, 0);
 }
 
+void CKorvelDoc::StartAnimation() {
+    const PicturePages pages = PagesOf(m_pPicture);
+    if (pages.count <= 1 || pages.frameMilliseconds == 0 || pages.page != 0) {
+        return;
+    }
+    m_animationLoops = pages.loops;
+    m_loopsPlayed = 0;
+    m_animationTimer = std::make_unique<QTimer>();
+    m_animationTimer->setSingleShot(true);
+    QObject::connect(m_animationTimer.get(), &QTimer::timeout, [this] { OnAnimationTick(); });
+    m_animationTimer->start(static_cast<int>(FrameDelay(pages.frameMilliseconds)));
+}
+
+void CKorvelDoc::StopAnimation() {
+    m_animationTimer.reset();
+}
+
+void CKorvelDoc::OnAnimationTick() {
+    if (!m_pPicture || !m_pDisplayThread || !m_animationTimer) {
+        return;
+    }
+    const DisplayState state = m_pDisplayThread->State();
+    if (!state.hasFrame || state.zoomDivisor != state.fitDivisor) {
+        m_animationTimer->start(static_cast<int>(kZoomedCheckMilliseconds));
+        return;
+    }
+    const PicturePages pages = PagesOf(m_pPicture);
+    unsigned next = pages.page + 1;
+    if (next >= pages.count) {
+        if (m_animationLoops != 0 && ++m_loopsPlayed >= m_animationLoops) {
+            return;
+        }
+        next = 0;
+    }
+    FIBITMAP* frame = LoadPicture(m_strPath, 0, next);
+    std::optional<DisplayForm> form = frame ? MakeDisplayForm(frame) : std::nullopt;
+    if (!form || FreeImage_GetWidth(frame) != FreeImage_GetWidth(m_pPicture) ||
+        FreeImage_GetHeight(frame) != FreeImage_GetHeight(m_pPicture)) {
+        // A frame that does not load ends the play; its reasons have been shown once.
+        form.reset();
+        ReleaseLoadedPicture(frame);
+        return;
+    }
+    m_pDisplayThread->ReplaceSource(form->Colour(), form->Alpha());
+    m_displayForm = std::move(form);
+    ReleaseLoadedPicture(m_pPicture);
+    m_pPicture = frame;
+    // At the zoom and in the mode the worker has when it comes to this: a wheel step or a mode
+    // still in its queue, posted after the state above was read, is not undone.
+    PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_RENDER, 1, 0);
+    SetMessageText(ShownPath());
+    m_animationTimer->start(static_cast<int>(FrameDelay(PagesOf(frame).frameMilliseconds)));
+}
+
 void CKorvelDoc::UnloadPicture() {
+    m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
     m_pPicture = nullptr;
     if (CPictureView* view = PictureViewOf(m_pMainFrame)) {
@@ -135,7 +264,9 @@ void CKorvelDoc::ClosePicture() {
     if (!m_pPicture) {
         return;
     }
+    StopAnimation();
     StopDisplayThread();
+    m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
     m_pPicture = nullptr;
     if (m_bRecentFile) {
@@ -150,13 +281,20 @@ BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
     std::vector<std::string> messages;
     int error = 0;
+    FIBITMAP* savedForm = MakeSavedForm(m_pPicture);
     {
         // The save's own messages wait until the file is in place or gone: a modal box would
         // otherwise run the event loop with the new file half written.
         FreeImageMessageCapture capture;
-        error =
-            SafeWriteFile(path, [this](std::FILE* stream) { return WriteBmp(m_pPicture, stream); });
+        FIBITMAP* saved = savedForm ? savedForm : m_pPicture;
+        error = SafeWriteFile(path, [saved](std::FILE* stream) { return WriteBmp(saved, stream); });
         messages = capture.Messages();
+    }
+    if (savedForm) {
+        FreeImage_Unload(savedForm);
+        if (error == 0) {
+            messages.push_back(SavedFormNote(m_pPicture));
+        }
     }
     for (const std::string& message : messages) {
         AfxMessageBox(message, MB_OK);
@@ -170,13 +308,31 @@ BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
 void CKorvelDoc::ShowPathInsteadOfReady() {
     CStatusBar* bar = m_pMainFrame ? m_pMainFrame->GetMessageBar() : nullptr;
     if (m_pPicture && bar && bar->GetPaneText(0) == kReady) {
-        bar->SetPaneText(0, m_strPath, TRUE);
+        bar->SetPaneText(0, ShownPath(), TRUE);
+    }
+}
+
+std::string CKorvelDoc::ShownPath() const {
+    const PicturePages pages = PagesOf(m_pPicture);
+    if (pages.count <= 1) {
+        return m_strPath;
+    }
+    return m_strPath + "  (page " + std::to_string(pages.page + 1) + " of " +
+           std::to_string(pages.count) + ")";
+}
+
+void CKorvelDoc::OnStepPage(int step) {
+    const PicturePages pages = PagesOf(m_pPicture);
+    const long next = static_cast<long>(pages.page) + step;
+    if (m_pPicture && next >= 0 && next < static_cast<long>(pages.count)) {
+        const std::string path = m_strPath;
+        OpenPicture(path, {}, static_cast<unsigned>(next));
     }
 }
 
 void CKorvelDoc::OnFileOpen() {
     ShowPathInsteadOfReady();
-    CFileDialog dialog(TRUE, nullptr, nullptr, 0, kOpenPictureFilter);
+    CFileDialog dialog(TRUE, nullptr, nullptr, 0, OpenPictureFilter().c_str());
     if (dialog.DoModal() == IDOK) {
         const std::string path = dialog.GetPathName();
         OpenPicture(path);
@@ -202,10 +358,15 @@ void CKorvelDoc::OnOpenRecentFile(UINT id) {
         path = (*list)[index];
     }
     m_bRecentFile = TRUE;
-    if (!OpenPicture(path) && list) {
-        list->Remove(index);
-        list->WriteList();
-    }
+    // The entry leaves the list only if it is still the one that failed.
+    OpenPicture(path, [index, path](int shown) {
+        CWinApp* app = AfxGetApp();
+        CRecentFileList* list = app ? app->m_pRecentFileList.get() : nullptr;
+        if (!shown && list && index < list->GetSize() && (*list)[index] == path) {
+            list->Remove(index);
+            list->WriteList();
+        }
+    });
 }
 
 void CKorvelDoc::OnFitImage() {
@@ -234,17 +395,37 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
         case ID_FILE_SAVE:
             return Handle(
                 call, update, [this] { OnFileSaveAs(); }, whenPicture);
+        // Close also stops an open under way, as Esc does.
         case ID_FILE_CLOSE:
             return Handle(
-                call, update, [this] { ClosePicture(); }, whenPicture);
+                call, update,
+                [this] {
+                    CancelOpen();
+                    ClosePicture();
+                    m_stepFrom.clear();
+                },
+                [this](CCmdUI* ui) { ui->Enable(m_pPicture != nullptr || IsOpening()); });
+        case ID_CANCEL_OPEN:
+            return Handle(
+                call, update, [this] { CancelOpen(); },
+                [this](CCmdUI* ui) { ui->Enable(IsOpening()); });
         case ID_VIEW_FIT_IMAGE:
             return Handle(
                 call, update, [this] { OnFitImage(); }, whenPicture);
+        case ID_NEXT_PAGE:
+            return Handle(
+                call, update, [this] { OnStepPage(1); }, whenPicture);
+        case ID_PREVIOUS_PAGE:
+            return Handle(
+                call, update, [this] { OnStepPage(-1); }, whenPicture);
         default:
             break;
     }
     if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4) {
         return Handle(call, [this, id] { OnOpenRecentFile(id); });
+    }
+    if (OnFolderCommand(id, call, update)) {
+        return TRUE;
     }
     if (const int position = RescaleModePosition(id); position >= 0) {
         return Handle(
@@ -254,6 +435,7 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
 }
 
 void CKorvelDoc::OnCloseDocument() {
+    CancelOpen();
     ClosePicture();
     CDocument::OnCloseDocument();
 }

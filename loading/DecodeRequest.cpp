@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kFieldCount = 6;
+constexpr int kFieldCount = 7;
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -19,7 +19,7 @@ bool ParseNumber(std::string_view text, Number& value) {
 std::string DecodeRequest::ToMessage() const {
     std::string message;
     for (const std::string& field :
-         {std::to_string(flags), std::to_string(budget.maxPixelBytes),
+         {std::to_string(flags), std::to_string(page), std::to_string(budget.maxPixelBytes),
           std::to_string(budget.maxPixels), std::to_string(addressSpaceBytes),
           std::to_string(processorSeconds), path}) {
         message += field;
@@ -40,12 +40,13 @@ std::optional<DecodeRequest> DecodeRequest::FromMessage(std::string_view message
     }
     DecodeRequest request;
     if (!message.empty() || !ParseNumber(fields[0], request.flags) ||
-        !ParseNumber(fields[1], request.budget.maxPixelBytes) ||
-        !ParseNumber(fields[2], request.budget.maxPixels) ||
-        !ParseNumber(fields[3], request.addressSpaceBytes) ||
-        !ParseNumber(fields[4], request.processorSeconds)) {
+        !ParseNumber(fields[1], request.page) ||
+        !ParseNumber(fields[2], request.budget.maxPixelBytes) ||
+        !ParseNumber(fields[3], request.budget.maxPixels) ||
+        !ParseNumber(fields[4], request.addressSpaceBytes) ||
+        !ParseNumber(fields[5], request.processorSeconds)) {
         return std::nullopt;
     }
-    request.path = fields[5];
+    request.path = fields[6];
     return request;
 }

@@ -11,6 +11,8 @@
 struct DecodeRequest {
     std::string path;
     int flags = 0;
+    // Of a file of pages (a multi-page TIFF, an icon, an animated GIF); 0 for any other.
+    unsigned page = 0;
     PictureBudget budget;
     std::uint64_t addressSpaceBytes = 0;
     std::uint64_t processorSeconds = 0;

@@ -1,5 +1,6 @@
 #include "loading/DecodedPicture.h"
 
+#include "loading/PicturePages.h"
 #include "loading/PixelMappings.h"
 
 #include <fcntl.h>
@@ -14,7 +15,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 112, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 152, "the layout is part of the version");
 
 namespace {
 
@@ -141,8 +142,11 @@ bool ReadMessages(int descriptor, const DecodedPictureHeader& header, std::uint6
         if (head.length > kMaxDecoderMessageLength || head.length > bytes.size() - at) {
             return false;
         }
-        messages.push_back(
-            {FormatNumbered(head.format), std::string(bytes.data() + at, head.length)});
+        if (head.diagnostic > 1) {
+            return false;
+        }
+        messages.push_back({FormatNumbered(head.format),
+                            std::string(bytes.data() + at, head.length), head.diagnostic == 1});
         at += head.length;
     }
     return at == bytes.size();
@@ -169,7 +173,11 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
     return SectionFits(header.paletteOffset, header.paletteEntries * sizeof(RGBQUAD), dataStart,
                        fileSize) &&
            SectionFits(header.transparencyOffset, header.transparencyCount, dataStart, fileSize) &&
-           SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize);
+           SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize) &&
+           header.pageCount >= 1 && header.page < header.pageCount &&
+           header.profileBytes <= kMaxColourProfileBytes &&
+           (header.profileBytes == 0 ||
+            SectionFits(header.profileOffset, header.profileBytes, dataStart, fileSize));
 }
 
 // A private mapping: writes to the bitmap stay the loader's own. The pages are the ones the
@@ -224,7 +232,18 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
     if (header.transparencyCount > 0) {
         FreeImage_SetTransparencyTable(dib, table, static_cast<int>(header.transparencyCount));
     }
+    if (header.profileBytes > 0) {
+        std::vector<BYTE> profile(header.profileBytes);
+        if (!ReadExactly(descriptor, profile.data(), profile.size(), header.profileOffset)) {
+            picture.reset();
+            return AnswerStatus::kMalformed;
+        }
+        FreeImage_CreateICCProfile(dib, profile.data(), static_cast<long>(profile.size()));
+    }
     FreeImage_SetTransparent(dib, header.transparent != 0);
+    if (header.pageCount > 1) {
+        RecordPages(dib, {header.page, header.pageCount, header.frameMilliseconds, header.loops});
+    }
     FreeImage_SetDotsPerMeterX(dib, header.dotsPerMeterX);
     FreeImage_SetDotsPerMeterY(dib, header.dotsPerMeterY);
     FreeImage_GetICCProfile(dib)->flags = static_cast<WORD>(header.iccFlags);
@@ -238,6 +257,17 @@ DecodedPictureWriter::DecodedPictureWriter(int descriptor) : m_descriptor(descri
     m_header.version = kDecodedPictureVersion;
     m_header.headerSize = sizeof(DecodedPictureHeader);
     m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kIncomplete);
+    m_header.pageCount = 1;
+}
+
+void DecodedPictureWriter::SetPages(std::uint32_t page, std::uint32_t count) {
+    m_header.page = page;
+    m_header.pageCount = count;
+}
+
+void DecodedPictureWriter::SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops) {
+    m_header.frameMilliseconds = frameMilliseconds;
+    m_header.loops = loops;
 }
 
 bool DecodedPictureWriter::WriteHeader() {
@@ -248,12 +278,12 @@ bool DecodedPictureWriter::Begin() {
     return WriteHeader();
 }
 
-bool DecodedPictureWriter::AddMessage(FREE_IMAGE_FORMAT format, const char* text) {
+bool DecodedPictureWriter::AddMessage(FREE_IMAGE_FORMAT format, const char* text, bool diagnostic) {
     if (m_header.messageCount == kMaxDecoderMessages) {
         return true;
     }
     const std::size_t length = text ? strnlen(text, kMaxDecoderMessageLength) : 0;
-    const DecoderMessageHead head{format, static_cast<std::uint32_t>(length)};
+    const DecoderMessageHead head{format, static_cast<std::uint32_t>(length), diagnostic ? 1u : 0u};
     const std::uint64_t at = std::uint64_t{m_header.headerSize} + m_header.messageBytes;
     if (!WriteExactly(m_descriptor, &head, sizeof head, at) ||
         !WriteExactly(m_descriptor, text, length, at + sizeof head)) {
@@ -272,6 +302,21 @@ bool DecodedPictureWriter::FinishNotLoaded() {
 bool DecodedPictureWriter::FinishTooLarge(std::uint32_t width, std::uint32_t height,
                                           std::uint32_t bpp) {
     m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kTooLarge);
+    m_header.width = width;
+    m_header.height = height;
+    m_header.bpp = bpp;
+    return WriteHeader();
+}
+
+bool DecodedPictureWriter::FinishNotAFile(FileKind kind) {
+    m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kNotAFile);
+    m_header.fileKind = static_cast<std::uint32_t>(kind);
+    return WriteHeader();
+}
+
+bool DecodedPictureWriter::FinishOverMemoryLimit(std::uint32_t width, std::uint32_t height,
+                                                 std::uint32_t bpp) {
+    m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kOverMemoryLimit);
     m_header.width = width;
     m_header.height = height;
     m_header.bpp = bpp;
@@ -312,6 +357,18 @@ bool DecodedPictureWriter::FinishPicture(FIBITMAP* picture,
                                       h.transparencyCount, h.transparencyOffset) &&
                          (pixelOffset || WriteExactly(m_descriptor, FreeImage_GetBits(picture),
                                                       h.pixelBytes, h.pixelOffset));
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
+    h.profileBytes = profile->data && profile->size > 0 ? profile->size : 0;
+    if (written && h.profileBytes > 0) {
+        if (h.profileBytes > kMaxColourProfileBytes || fstat(m_descriptor, &file) != 0) {
+            return false;
+        }
+        h.profileOffset = AlignUp(
+            std::max(static_cast<std::uint64_t>(file.st_size), h.pixelOffset + h.pixelBytes));
+        if (!WriteExactly(m_descriptor, profile->data, h.profileBytes, h.profileOffset)) {
+            return false;
+        }
+    }
     h.outcome = static_cast<std::uint32_t>(DecodeOutcome::kPicture);
     return written && WriteHeader();
 }
@@ -346,6 +403,19 @@ DecodedAnswer ReadDecodedPicture(int descriptor, const PictureBudget& budget) {
                 answer.height = header.height;
                 answer.bpp = header.bpp;
             }
+            break;
+        case DecodeOutcome::kNotAFile:
+            if (header.fileKind >= static_cast<std::uint32_t>(FileKind::kPipe) &&
+                header.fileKind <= static_cast<std::uint32_t>(FileKind::kBlockDevice)) {
+                answer.status = AnswerStatus::kNotAFile;
+                answer.fileKind = static_cast<FileKind>(header.fileKind);
+            }
+            break;
+        case DecodeOutcome::kOverMemoryLimit:
+            answer.status = AnswerStatus::kOverMemoryLimit;
+            answer.width = header.width;
+            answer.height = header.height;
+            answer.bpp = header.bpp;
             break;
         case DecodeOutcome::kPicture:
             if (PictureFieldsHold(header, fileSize, budget)) {

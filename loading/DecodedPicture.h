@@ -4,7 +4,8 @@
 // Layout: a fixed header at offset 0, FreeImage's messages right after it (appended while the
 // decoder runs, so that they survive a crash), then the palette and the transparency table, all
 // within the first kAnswerAreaBytes. The pixel rows lie at the offset the header gives: where
-// the decoder's allocator put FreeImage's own bitmap, past the answer area. The header is
+// the decoder's allocator put FreeImage's own bitmap, past the answer area. The picture's colour
+// profile, when it has one, is appended after everything else. The header is
 // rewritten after every message and last of all when the outcome is known; until then the
 // outcome stays kIncomplete.
 //
@@ -23,11 +24,14 @@
 #include <vector>
 
 constexpr std::uint32_t kDecodedPictureMagic = 0x4144564B;  // "KVDA" in the file
-constexpr std::uint32_t kDecodedPictureVersion = 2;
+constexpr std::uint32_t kDecodedPictureVersion = 4;
 
 // A flood of messages would become a flood of message boxes.
 constexpr std::uint32_t kMaxDecoderMessages = 16;
 constexpr std::uint32_t kMaxDecoderMessageLength = 4096;
+
+// Colour profiles are a few kilobytes; the largest printer profiles stay well below this.
+constexpr std::uint64_t kMaxColourProfileBytes = 4 * 1024 * 1024;
 
 // The header, the messages, the palette and the transparency table fit in here; the decoder's
 // allocator hands out what follows.
@@ -41,6 +45,20 @@ enum class DecodeOutcome : std::uint32_t {
     kPicture = 1,
     kNotLoaded = 2,
     kTooLarge = 3,
+    // The file is a pipe, a socket or a device; fileKind says which.
+    kNotAFile = 4,
+    // The decoder's allocator refused to go past its limit. width, height and bpp are the size
+    // the picture claimed, or 0 when it claimed none before the refusal.
+    kOverMemoryLimit = 5,
+};
+
+// What kNotAFile found, from the file's mode.
+enum class FileKind : std::uint32_t {
+    kFile = 0,
+    kPipe = 1,
+    kSocket = 2,
+    kCharacterDevice = 3,
+    kBlockDevice = 4,
 };
 
 struct DecodedPictureHeader {
@@ -64,21 +82,33 @@ struct DecodedPictureHeader {
     std::uint32_t dotsPerMeterX;
     std::uint32_t dotsPerMeterY;
     std::uint32_t iccFlags;
+    std::uint32_t fileKind;
+    std::uint32_t reserved;
     std::uint64_t paletteOffset;
     std::uint64_t transparencyOffset;
     std::uint64_t pixelOffset;
     std::uint64_t pixelBytes;
+    std::uint64_t profileOffset;
+    std::uint64_t profileBytes;
+    std::uint32_t page;
+    std::uint32_t pageCount;
+    std::uint32_t frameMilliseconds;
+    std::uint32_t loops;
 };
 
 // Each message: this head, then `length` bytes of text without a terminating zero.
 struct DecoderMessageHead {
     std::int32_t format;
     std::uint32_t length;
+    // 0 for FreeImage's own messages, 1 for what the libraries under it reported to their own
+    // handlers (libtiff's warnings and errors).
+    std::uint32_t diagnostic;
 };
 
 struct DecoderMessage {
     FREE_IMAGE_FORMAT format;
     std::string text;
+    bool diagnostic = false;
     bool operator==(const DecoderMessage&) const = default;
 };
 
@@ -89,12 +119,18 @@ class DecodedPictureWriter {
     explicit DecodedPictureWriter(int descriptor);
 
     bool Begin();
-    bool AddMessage(FREE_IMAGE_FORMAT format, const char* text);
+    bool AddMessage(FREE_IMAGE_FORMAT format, const char* text, bool diagnostic = false);
     bool FinishNotLoaded();
     bool FinishTooLarge(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
+    bool FinishNotAFile(FileKind kind);
+    bool FinishOverMemoryLimit(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
     // `pixelOffset` says where the file already holds the picture's pixel rows; without it they
     // are written after everything else in the file.
     bool FinishPicture(FIBITMAP* picture, std::optional<std::uint64_t> pixelOffset = {});
+    // Before FinishPicture, for a page of a file of pages; a picture is otherwise page 0 of 1.
+    void SetPages(std::uint32_t page, std::uint32_t count);
+    // Before FinishPicture, for a frame of an animation.
+    void SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops);
 
   private:
     bool WriteHeader();
@@ -110,6 +146,8 @@ enum class AnswerStatus {
     kNotLoaded,
     kTooLarge,  // width, height and bpp say how large
     kNoMemory,  // well formed, but the loader could not map the pixels or allocate the bitmap
+    kNotAFile,  // fileKind says what it is instead
+    kOverMemoryLimit,  // width, height and bpp are the claimed size, 0 when none was claimed
 };
 
 struct DecodedAnswer {
@@ -118,6 +156,7 @@ struct DecodedAnswer {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t bpp = 0;
+    FileKind fileKind = FileKind::kFile;
     LoadedPictureHandle picture;
 };
 

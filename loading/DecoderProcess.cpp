@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -41,7 +42,8 @@ class SpawnSettings {
                 0 &&
             posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) ==
                 0 &&
-            posix_spawn_file_actions_adddup2(&m_actions, STDERR_FILENO, STDERR_FILENO) == 0 &&
+            posix_spawn_file_actions_addopen(&m_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) ==
+                0 &&
             posix_spawn_file_actions_adddup2(&m_actions, answerDescriptor, kAnswerDescriptor) ==
                 0 &&
             posix_spawn_file_actions_adddup2(&m_actions, requestDescriptor, kRequestDescriptor) ==
@@ -81,24 +83,27 @@ class SpawnSettings {
     bool m_ready = false;
 };
 
-// Waits until the child has ended or the deadline has passed; the child stays unreaped.
-bool WaitForEnd(pid_t child, std::chrono::milliseconds deadline) {
+enum class WaitEnd { kEnded, kTimedOut, kCancelled };
+
+// Waits until the child has ended, the deadline has passed or the cancel descriptor is
+// readable; the child stays unreaped.
+WaitEnd WaitForEnd(pid_t child, std::chrono::milliseconds deadline, int cancel) {
     const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     if (handle < 0) {
-        return false;
+        return WaitEnd::kTimedOut;
     }
     const auto until = std::chrono::steady_clock::now() + deadline;
-    bool ended = false;
+    WaitEnd end = WaitEnd::kTimedOut;
     for (;;) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             break;
         }
-        pollfd watch{handle, POLLIN, 0};
-        const int ready = poll(&watch, 1, static_cast<int>(left.count()));
+        pollfd watch[2] = {{handle, POLLIN, 0}, {cancel, POLLIN, 0}};
+        const int ready = poll(watch, cancel >= 0 ? 2 : 1, static_cast<int>(left.count()));
         if (ready > 0) {
-            ended = true;
+            end = watch[0].revents != 0 ? WaitEnd::kEnded : WaitEnd::kCancelled;
             break;
         }
         if (ready < 0 && errno != EINTR) {
@@ -106,14 +111,18 @@ bool WaitForEnd(pid_t child, std::chrono::milliseconds deadline) {
         }
     }
     close(handle);
-    return ended;
+    return end;
 }
 
-int Reap(pid_t child) {
+int Reap(pid_t child, rusage* usage) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (wait4(child, &status, 0, usage) < 0 && errno == EINTR) {
     }
     return status;
+}
+
+std::chrono::microseconds Microseconds(const timeval& time) {
+    return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
 }
 
 }  // namespace
@@ -159,7 +168,7 @@ DecoderProcess::~DecoderProcess() {
     }
     if (m_child > 0 && !m_reaped && Ours()) {
         kill(-m_child, SIGKILL);
-        Reap(m_child);
+        Reap(m_child, nullptr);
     }
 }
 
@@ -188,21 +197,30 @@ bool DecoderProcess::Send(const std::string& request) {
     return sent == request.size();
 }
 
-DecoderExit DecoderProcess::Wait(std::chrono::milliseconds deadline) {
+bool DecoderProcess::AwaitEnd(std::chrono::milliseconds within, int cancel) const {
+    return m_child <= 0 || WaitForEnd(m_child, within, cancel) != WaitEnd::kTimedOut;
+}
+
+DecoderExit DecoderProcess::Wait(std::chrono::milliseconds deadline, int cancel) {
     if (m_child <= 0) {
         return {DecoderExit::Kind::kNotStarted, m_startError};
     }
-    const bool ended = WaitForEnd(m_child, deadline);
+    const WaitEnd end = WaitForEnd(m_child, deadline, cancel);
     // While the child is unreaped its pid cannot be reused, so the group kill reaches only
-    // what the child left behind, or the child itself when it overran.
+    // what the child left behind, or the child itself when it overran or was cancelled.
     kill(-m_child, SIGKILL);
-    const int status = Reap(m_child);
+    rusage usage{};
+    const int status = Reap(m_child, &usage);
     m_reaped = true;
-    if (!ended) {
-        return {DecoderExit::Kind::kTimedOut, 0};
+    DecoderExit exit{DecoderExit::Kind::kExited, WEXITSTATUS(status)};
+    if (end == WaitEnd::kTimedOut) {
+        exit = {DecoderExit::Kind::kTimedOut, 0};
+    } else if (end == WaitEnd::kCancelled) {
+        exit = {DecoderExit::Kind::kCancelled, 0};
+    } else if (WIFSIGNALED(status)) {
+        exit = {DecoderExit::Kind::kSignalled, WTERMSIG(status)};
     }
-    if (WIFSIGNALED(status)) {
-        return {DecoderExit::Kind::kSignalled, WTERMSIG(status)};
-    }
-    return {DecoderExit::Kind::kExited, WEXITSTATUS(status)};
+    exit.peakMemoryBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    exit.processorTime = Microseconds(usage.ru_utime) + Microseconds(usage.ru_stime);
+    return exit;
 }

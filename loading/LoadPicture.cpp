@@ -4,9 +4,11 @@
 #include "loading/DecodedPicture.h"
 #include "loading/DecoderProcess.h"
 #include "loading/FreeImageMessages.h"
+#include "loading/ProgramPlace.h"
 #include "platform/thread/MessageBox.h"
 
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +20,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr const char* kDecoderName = "korvel-decode";
 
 // Room for the decoder's libraries and working memory beside a picture at the budget's limit
 // and the one working copy of it that some of FreeImage's readers make.
@@ -85,16 +85,6 @@ std::uint64_t AddressSpaceFor(const PictureBudget& budget) {
     return std::min(budget.maxPixelBytes, ceiling) * kWorkingCopies + kDecoderHeadroomBytes;
 }
 
-std::string DecoderBesideProgram() {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        return {};
-    }
-    std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + kDecoderName;
-}
-
 std::string MiB(std::uint64_t bytes) {
     return std::to_string((bytes + kBytesPerMiB - 1) / kBytesPerMiB) + " MiB";
 }
@@ -111,6 +101,40 @@ std::string TooLargeText(const DecodedAnswer& answer, const PictureBudget& budge
            MiB(DecodedPixelBytes(answer.width, answer.height, answer.bpp)) +
            " of pixel data; the limit is " + Megapixels(budget.maxPixels) + " and " +
            MiB(budget.maxPixelBytes) + ".";
+}
+
+std::string NotAFileText(FileKind kind) {
+    const char* what = "a device";
+    switch (kind) {
+        case FileKind::kPipe:
+            what = "a named pipe (FIFO)";
+            break;
+        case FileKind::kSocket:
+            what = "a socket";
+            break;
+        case FileKind::kCharacterDevice:
+            what = "a character device";
+            break;
+        case FileKind::kBlockDevice:
+            what = "a block device";
+            break;
+        case FileKind::kFile:
+            break;
+    }
+    return std::string("This is ") + what + ", not a file: pictures are opened only from files.";
+}
+
+// The claimed size, when there is one, says which budget the picture passes.
+std::string OverMemoryLimitText(const DecodedAnswer& answer, const PictureBudget& budget) {
+    if (answer.width != 0 && !budget.Admits(answer.width, answer.height, answer.bpp)) {
+        return TooLargeText(answer, budget);
+    }
+    const std::string limit = MiB(DecoderMemoryLimit(budget));
+    if (answer.width == 0) {
+        return "The picture is too large to open: decoding it takes more than the limit of " +
+               limit + ".";
+    }
+    return "The picture needs more memory to decode than the limit of " + limit + ".";
 }
 
 std::string Seconds(std::chrono::milliseconds duration) {
@@ -136,13 +160,18 @@ std::string FailureText(const DecoderExit& exit, const DecodeRequest& request,
         case DecoderExit::Kind::kNotStarted:
             return "The picture decoder could not be started (" + decoder + ": " +
                    std::strerror(exit.code) + ").";
+        case DecoderExit::Kind::kCancelled:
+            return "The picture was not opened: its decoder was stopped on request.";
         case DecoderExit::Kind::kTimedOut:
             return "The picture took longer than " + Seconds(deadlines.wallClock) +
                    " to decode; its decoder was stopped.";
         case DecoderExit::Kind::kSignalled:
+            // The limit grows with the picture inside the decoder; the time the decoder took
+            // when the signal came is that limit, to the nearest second.
             if (exit.code == SIGXCPU) {
-                return "The picture needed more than " + Seconds(deadlines.processorTime) +
-                       " of processor time to decode; its decoder was stopped.";
+                const auto limit = std::chrono::round<std::chrono::seconds>(exit.processorTime);
+                return "The picture needed more than " + std::to_string(limit.count()) +
+                       " s of processor time to decode; its decoder was stopped.";
             }
             return "The picture decoder crashed on this file (" + SignalText(exit.code) + ").";
         case DecoderExit::Kind::kExited:
@@ -192,20 +221,17 @@ std::string GetDecoderPath() {
             return decoderOverride;
         }
     }
-    const std::string beside = DecoderBesideProgram();
-    if (!beside.empty() && access(beside.c_str(), X_OK) == 0) {
-        return beside;
-    }
-    return KORVEL_BUILT_DECODER;
+    return RunningProgramDecoder();
 }
 
 namespace {
 
-DecodeRequest RequestFor(const std::string& path, int flags, const PictureBudget& budget,
-                         const DecodeDeadlines& deadlines) {
+DecodeRequest RequestFor(const std::string& path, int flags, unsigned page,
+                         const PictureBudget& budget, const DecodeDeadlines& deadlines) {
     DecodeRequest request;
     request.path = path;
     request.flags = flags;
+    request.page = page;
     request.budget = budget;
     request.addressSpaceBytes = AddressSpaceFor(budget);
     request.processorSeconds = static_cast<std::uint64_t>(deadlines.processorTime.count());
@@ -217,7 +243,7 @@ DecodeRequest RequestFor(const std::string& path, int flags, const PictureBudget
 void StartEarlyDecode(const std::string& path, int flags) {
     const std::string program = GetDecoderPath();
     const std::string request =
-        RequestFor(path, flags, GetPictureBudget(), GetDecodeDeadlines()).ToMessage();
+        RequestFor(path, flags, 0, GetPictureBudget(), GetDecodeDeadlines()).ToMessage();
     auto decoder = std::make_unique<DecoderProcess>(program);
     if (decoder->StartError() != 0 || !decoder->Send(request)) {
         return;
@@ -227,47 +253,123 @@ void StartEarlyDecode(const std::string& path, int flags) {
     earlyRequest = request;
 }
 
-FIBITMAP* LoadPicture(const std::string& path, int flags) {
-    const PictureBudget budget = GetPictureBudget();
-    const DecodeDeadlines deadlines = GetDecodeDeadlines();
-    const std::string program = GetDecoderPath();
-    const DecodeRequest request = RequestFor(path, flags, budget, deadlines);
+void LoadResult::Report() const {
+    for (const auto& [format, text] : freeImageMessages) {
+        ShowFreeImageMessage(format, text.c_str());
+    }
+    for (const std::string& text : displayMessages) {
+        AfxMessageBox(text, MB_OK);
+    }
+    if (!failure.empty()) {
+        AfxMessageBox(failure, MB_OK);
+    }
+}
 
-    std::unique_ptr<DecoderProcess> decoder = TakeEarlyDecoder(program, request.ToMessage());
-    if (!decoder) {
-        decoder = DecoderWithRequest(program, request.ToMessage());
+PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page)
+    : m_deadlines(GetDecodeDeadlines()),
+      m_program(GetDecoderPath()),
+      m_cancel(eventfd(0, EFD_CLOEXEC)),
+      m_started(std::chrono::steady_clock::now()) {
+    m_request = RequestFor(path, flags, page, GetPictureBudget(), m_deadlines);
+    // Every open, in the foreground or in the background, takes over the decode that the
+    // program's start began for the same request, so its picture goes the open's way.
+    const std::string message = m_request.ToMessage();
+    m_decoder = TakeEarlyDecoder(m_program, message);
+    if (!m_decoder) {
+        m_decoder = DecoderWithRequest(m_program, message);
     }
-    if (decoder->StartError() != 0) {
-        AfxMessageBox(FailureText({DecoderExit::Kind::kNotStarted, decoder->StartError()}, request,
-                                  deadlines, program),
-                      MB_OK);
-        return nullptr;
+    if (m_decoder->StartError() == 0) {
+        StartSpareDecoder(m_program);
     }
-    StartSpareDecoder(program);
-    const DecoderExit exit = decoder->Wait(deadlines.wallClock);
-    DecodedAnswer answer = ReadDecodedPicture(decoder->AnswerFile(), budget);
-    decoder.reset();
+}
 
-    for (const DecoderMessage& message : answer.messages) {
-        ShowFreeImageMessage(message.format, message.text.c_str());
+PictureDecode::~PictureDecode() {
+    m_decoder.reset();
+    if (m_cancel >= 0) {
+        close(m_cancel);
     }
-    if (exit.kind == DecoderExit::Kind::kExited && exit.code == kDecoderAnswered) {
+}
+
+void PictureDecode::Wait(std::chrono::milliseconds noticeAfter,
+                         const std::function<void()>& notice) {
+    if (m_decoder->StartError() != 0) {
+        m_exit = {DecoderExit::Kind::kNotStarted, m_decoder->StartError()};
+        return;
+    }
+    std::chrono::milliseconds deadline = m_deadlines.wallClock;
+    if (notice && noticeAfter < deadline) {
+        if (!m_decoder->AwaitEnd(noticeAfter, m_cancel)) {
+            notice();
+        }
+        deadline -= noticeAfter;
+    }
+    m_exit = m_decoder->Wait(deadline, m_cancel);
+}
+
+void PictureDecode::Cancel() {
+    const std::uint64_t one = 1;
+    // The eventfd's counter takes the write unless it is near its maximum, which it never is.
+    while (m_cancel >= 0 && write(m_cancel, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+LoadResult PictureDecode::Finish() {
+    LoadResult result;
+    result.usage.wallTime = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - m_started);
+    result.usage.processorTime =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_exit.processorTime);
+    result.usage.peakMemoryBytes = m_exit.peakMemoryBytes;
+    if (m_exit.kind == DecoderExit::Kind::kCancelled) {
+        result.cancelled = true;
+        return result;
+    }
+    if (m_exit.kind == DecoderExit::Kind::kNotStarted) {
+        result.failure = FailureText(m_exit, m_request, m_deadlines, m_program);
+        return result;
+    }
+    DecodedAnswer answer = ReadDecodedPicture(m_decoder->AnswerFile(), m_request.budget);
+    m_decoder.reset();
+    // What the libraries said to their own handlers explains a failure; beside a picture it
+    // is noise.
+    const bool loaded = answer.status == AnswerStatus::kPicture;
+    for (DecoderMessage& message : answer.messages) {
+        if (!message.diagnostic || !loaded) {
+            result.freeImageMessages.emplace_back(message.format, std::move(message.text));
+        }
+    }
+    if (m_exit.kind == DecoderExit::Kind::kExited && m_exit.code == kDecoderAnswered) {
         switch (answer.status) {
             case AnswerStatus::kPicture:
-                return answer.picture.release();
+                result.picture = std::move(answer.picture);
+                return result;
             case AnswerStatus::kNotLoaded:
-                return nullptr;
+                return result;
             case AnswerStatus::kTooLarge:
-                AfxMessageBox(TooLargeText(answer, budget), MB_OK);
-                return nullptr;
+                result.failure = TooLargeText(answer, m_request.budget);
+                return result;
             case AnswerStatus::kNoMemory:
-                AfxMessageBox("There is not enough memory to hold the picture.", MB_OK);
-                return nullptr;
+                result.failure = "There is not enough memory to hold the picture.";
+                return result;
+            case AnswerStatus::kNotAFile:
+                result.failure = NotAFileText(answer.fileKind);
+                return result;
+            case AnswerStatus::kOverMemoryLimit:
+                result.failure = OverMemoryLimitText(answer, m_request.budget);
+                return result;
             case AnswerStatus::kMalformed:
             case AnswerStatus::kIncomplete:
                 break;
         }
     }
-    AfxMessageBox(FailureText(exit, request, deadlines, program), MB_OK);
-    return nullptr;
+    result.failure = FailureText(m_exit, m_request, m_deadlines, m_program);
+    return result;
+}
+
+FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page) {
+    PictureDecode decode(path, flags, page);
+    decode.Wait();
+    LoadResult result = decode.Finish();
+    result.Report();
+    return result.picture.release();
 }

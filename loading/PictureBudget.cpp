@@ -52,3 +52,9 @@ PictureBudget MachinePictureBudget() {
     return MachinePictureBudget(SaturatingMultiply(static_cast<std::uint64_t>(pages),
                                                    static_cast<std::uint64_t>(pageSize)));
 }
+
+std::uint64_t DecoderMemoryLimit(const PictureBudget& budget) {
+    return budget.maxPixelBytes > kSaturated - kCodecAllowanceBytes
+               ? kSaturated
+               : budget.maxPixelBytes + kCodecAllowanceBytes;
+}

@@ -27,6 +27,13 @@ PictureBudget MachinePictureBudget(std::uint64_t physicalBytes);
 PictureBudget MachinePictureBudget();
 
 constexpr std::uint64_t kBytesPerMiB = std::uint64_t{1} << 20;
+
+// What the decoder's allocator lets the decoder hold beyond the pixel budget: the codecs' own
+// tables and buffers, and a working copy of a picture of half the budget.
+constexpr std::uint64_t kCodecAllowanceBytes = std::uint64_t{512} << 20;
+
+// All the memory the decoder's allocator gives out for one picture.
+std::uint64_t DecoderMemoryLimit(const PictureBudget& budget);
 constexpr std::uint64_t kPixelsPerMegapixel = 1'000'000;
 
 // FreeImage's row layout (rows start on 4-byte boundaries) in 64-bit arithmetic, because the

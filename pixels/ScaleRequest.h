@@ -14,11 +14,15 @@
 //                       bandRows), counted from the target's bottom row, are drawn: the part of
 //                       the window that falls in them, with the bytes the whole request gives
 //                       there. Bands of one target can be drawn at the same time.
+//   frameLeft/Top       a frame's window start where the picture is larger than the canvas:
+//                       the view's scroll position (top counted from the top); the middle of
+//                       the scroll range when empty
 #pragma once
 
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <optional>
 
 struct ScaleRequest {
     int region = 0;
@@ -35,6 +39,8 @@ struct ScaleRequest {
     std::uint32_t regionTop = 0;
     std::uint32_t bandBottom = 0;
     std::uint32_t bandRows = 0;
+    std::optional<std::uint32_t> frameLeft;
+    std::optional<std::uint32_t> frameTop;
 
     std::uint32_t TargetWidth() const { return region ? regionWidth : canvasWidth; }
     std::uint32_t TargetHeight() const { return region ? regionHeight : canvasHeight; }

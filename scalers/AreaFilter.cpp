@@ -1,9 +1,9 @@
 #include "scalers/AreaFilter.h"
 
+#include "kernels/AreaKernels.h"
+#include "kernels/AreaPixel.h"
+#include "kernels/InstructionSet.h"
 #include "pixels/PixelLayout.h"
-#include "scalers/AreaKernels.h"
-#include "scalers/AreaPixel.h"
-#include "scalers/ExactDivider.h"
 #include "scalers/PixelGather.h"
 
 #include <algorithm>
@@ -25,8 +25,7 @@ void AreaTaps::Pack() {
     for (std::size_t i = 0; i + 1 < m_start.size(); ++i) {
         m_count = std::max(m_count, m_start[i + 1] - m_start[i]);
     }
-    // Whole 128-bit rows of weights: the vector kernels read eight at once.
-    m_stride = (m_count + 7) & ~7u;
+    m_stride = WeightStride(m_count);
     std::vector<std::int16_t> packed(m_first.size() * m_stride, 0);
     for (std::size_t i = 0; i < m_first.size(); ++i) {
         std::uint32_t total = 0;
@@ -50,20 +49,13 @@ bool AreaTaps::SameAs(std::uint32_t i, std::uint32_t k) const {
 
 namespace {
 
-// A vector column sum is 16 bits: at most 255 times a row weight total of 256 (footprints up to
-// 16 source rows high, as a fit of a picture eight or more times the view's size makes them),
-// below 2^16. Up to a total of 128 it is a signed lane of the horizontal pass as it stands;
-// above that the pass shifts it into the signed range first.
-constexpr std::uint32_t kSignedRowTotal = 128;
-constexpr std::uint32_t kVectorRowTotal = 256;
-constexpr unsigned kVectorRows = 16;
-
+// Footprints up to 8 source rows high have row weight totals up to 128, signed column sums;
+// up to 16 rows, totals up to 256, whose sums the horizontal pass takes as unsigned.
 bool FitsVectorKernels(const AreaFilter& filter) {
     const std::uint64_t largestSum =
         std::uint64_t{255} * filter.rows.Total() * filter.columns.Total() + filter.rounding;
-    return HasVectorAreaKernels() && filter.rows.Total() <= kVectorRowTotal &&
-           filter.rows.Count() <= kVectorRows && filter.divisor <= ExactDivider::kLargestDivisor &&
-           largestSum < ExactDivider::kNumeratorLimit;
+    return RunsAvx2() && filter.rows.Total() <= kMostUnsignedVectorRowTotal &&
+           filter.rows.Count() <= kMostVectorRows && FitsVectorDivision(largestSum, filter.divisor);
 }
 
 template <class Sum>
@@ -74,9 +66,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
     const AreaTaps& columns = filter.columns;
     const std::uint32_t firstColumn = columns.First(0);
     const std::size_t bytes = std::size_t{columns.End() - firstColumn} * pixelBytes;
-    // Zero sums past the last column of weight: the vector kernel reads up to eight sums past
-    // an entry's last weight.
-    std::vector<Sum> sums(bytes + std::size_t{columns.Stride() + 8} * pixelBytes, 0);
+    std::vector<Sum> sums(SumsLength(bytes, columns.Stride(), pixelBytes), 0);
     source.Prepare(firstColumn, columns.End(), filter.rows.Count() + 1);
 
     const PixelGather edges(columns.Firsts(), grid.Columns(), firstColumn, pixelBytes, bytes, true);
@@ -121,7 +111,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
         AheadRows fetch(ahead.data(), aheadCount, bytes, filtered / (pixelBytes == 1 ? 8 : 2));
         horizontal({columns.Firsts(), columns.Weights(0), columns.Stride(), columns.Count(),
                     firstColumn, filtered, pixelBytes, target, filter.rounding, filter.divisor,
-                    filter.rows.Total() > kSignedRowTotal},
+                    filter.rows.Total() > kMostVectorRowTotal},
                    sums.data(), fetch);
         edges.Draw(firstRow, filtered, grid.Columns(), target);
     }

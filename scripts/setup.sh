@@ -2,15 +2,20 @@
 # Sourced, not run.
 
 KORVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-KORVEL_JOBS=$(nproc 2>/dev/null || echo 2)
+KORVEL_JOBS=${KORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 KORVEL_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    libfreeimage-dev qt6-base-dev
+    libfreeimage-dev liblcms2-dev zlib1g-dev qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    python3-pil
     clang clang-format libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth openbox wmctrl x11-utils xdotool
 )
+
+# What building and checking the Debian package needs beside the build: dpkg-shlibdeps and
+# dpkg-buildflags, and the validators of the desktop files and of the package.
+KORVEL_PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream lintian)
 
 korvel_say() { printf 'korvel: %s\n' "$*" >&2; }
 

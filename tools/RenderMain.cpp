@@ -1,15 +1,16 @@
 // korvel-render: shows, without a screen, what the viewer would show.
-#include "loading/FreeImageMessages.h"
-#include "loading/LoadPicture.h"
+#include "loading/OpenPolicy.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/thread/Messages.h"
 #include "tools/RenderOptions.h"
 #include "tools/RenderSession.h"
+#include "tools/Thumbnail.h"
 
 #include <FreeImage.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,8 @@ void PrintTimes(std::vector<double> times) {
     std::printf("median %.3f ms, fastest %.3f ms\n", median, times.front());
 }
 
-int Render(FIBITMAP* picture, const RenderOptions& options) {
-    CRenderSession session(picture, options);
+int Render(FIBITMAP* picture, FIBITMAP* alpha, const RenderOptions& options) {
+    CRenderSession session(picture, options, alpha);
     if (!session.Start()) {
         return Fail("the display thread could not be started");
     }
@@ -67,6 +68,31 @@ int Render(FIBITMAP* picture, const RenderOptions& options) {
     return saved ? 0 : Fail(("cannot write " + options.output).c_str());
 }
 
+// The picture fitted into the thumbnail's square, as a plain picture file or, given a URI, as
+// a thumbnail file of it. It is drawn from its display form, as the viewer draws it.
+int Thumbnail(FIBITMAP* picture, const DisplayForm& form, const RenderOptions& options) {
+    FIBITMAP* thumbnail =
+        RenderThumbnail(form.Colour(), options.mode, options.thumbnailSize, form.Alpha());
+    if (!thumbnail) {
+        return Fail("the thumbnail render failed");
+    }
+    bool saved = false;
+    if (options.thumbnailUri.empty()) {
+        saved = FreeImage_Save(options.outputIsPng ? FIF_PNG : FIF_BMP, thumbnail,
+                               options.output.c_str(), 0);
+    } else {
+        ThumbnailOrigin origin;
+        origin.uri = options.thumbnailUri;
+        origin.width = FreeImage_GetWidth(picture);
+        origin.height = FreeImage_GetHeight(picture);
+        origin.software = std::string("korvel-render ") + KORVEL_VERSION;
+        saved = ReadThumbnailOrigin(options.picture, origin) &&
+                SaveThumbnail(thumbnail, origin, options.output);
+    }
+    FreeImage_Unload(thumbnail);
+    return saved ? 0 : Fail(("cannot write " + options.output).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,8 +102,12 @@ int main(int argc, char** argv) {
         std::fputs(kRenderUsage, stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("korvel-render %s\n", KORVEL_VERSION);
+        return 0;
+    }
     if (!parsed.options) {
-        std::fprintf(stderr, "korvel-render: %s\n%s", parsed.error.c_str(), kRenderUsage);
+        std::fprintf(stderr, "korvel-render: %s\n%s", parsed.error.c_str(), kRenderHint);
         return kExitBadArguments;
     }
     const RenderOptions& options = *parsed.options;
@@ -87,20 +117,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvel-render: %s\n", text.c_str());
         return IDOK;
     });
-    FreeImage_SetOutputMessage(ShowFreeImageMessage);
-
-    FIBITMAP* picture = LoadPicture(options.picture, 0);
-    if (!picture) {
-        AfxMessageBox("The file can not be opened", MB_OK);
-        return kExitFailed;
-    }
-    int status = kExitFailed;
-    if (FreeImage_GetImageType(picture) != FIT_BITMAP) {
-        AfxMessageBox("Displaying the non-FIT_BITMAP files is currently not implemented.", MB_OK);
-    } else {
-        status = Render(picture, options);
-    }
+    LoadedPictureHandle picture;
+    // Declared after the picture, the form goes first: it may draw from the picture.
+    std::optional<DisplayForm> form;
+    const OpenOutcome outcome = OpenPictureFile(
+        options.picture, [&](LoadedPictureHandle loaded, std::optional<DisplayForm> display) {
+            picture = std::move(loaded);
+            form = std::move(display);
+        });
+    const int status = outcome != OpenOutcome::kShown ? kExitFailed
+                       : options.thumbnailSize > 0    ? Thumbnail(picture.get(), *form, options)
+                                                   : Render(form->Colour(), form->Alpha(), options);
     ProcessPendingMessages();
-    ReleaseLoadedPicture(picture);
+    form.reset();
+    picture.reset();
     return status;
 }

@@ -21,13 +21,24 @@ const char* const kRenderUsage =
     "                    render\n"
     "  --repeat N        render the last frame N more times; print the median and the fastest\n"
     "                    render time in ms\n"
-    "OUTPUT              .png or .bmp: the view's visible client area\n";
+    "  --size N          instead of a view, the picture fitted into N x N at its own aspect\n"
+    "                    ratio, never enlarged, with nothing around it\n"
+    "  --thumbnail URI   with --size: write OUTPUT as a PNG thumbnail file of the picture at\n"
+    "                    URI (Thumb::URI, Thumb::MTime), whatever OUTPUT's name\n"
+    "  --help, --version this text; the version\n"
+    "OUTPUT              .png or .bmp: the view's visible client area, or the thumbnail\n";
+
+const char* const kRenderHint =
+    "usage: korvel-render [options] PICTURE OUTPUT; 'korvel-render --help' lists the options\n";
 
 namespace {
 
 // In the order of the Rescale mode menu: the value is the position + 1.
 constexpr std::array<std::string_view, 9> kModeNames = {
     "arealinear", "areamap", "nearest", "lowpass", "linear", "nofilter", "pnm", "bilinear", "box"};
+
+constexpr std::array<std::string_view, 8> kValueOptions = {
+    "--view", "--scrollbar", "--mode", "--zoom", "--scroll", "--repeat", "--size", "--thumbnail"};
 
 // Generous bounds that keep every later sum and product far inside an int.
 constexpr int kMaxViewSide = 32767;
@@ -80,6 +91,8 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
     ParsedOptions result;
     RenderOptions options;
     std::vector<std::string> positional;
+    // The options that shape the view, which a thumbnail has none of.
+    std::vector<std::string> viewOptions;
     auto fail = [&result](std::string message) {
         result.error = std::move(message);
         return result;
@@ -90,17 +103,27 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
             result.help = true;
             return result;
         }
+        if (argument == "--version") {
+            result.version = true;
+            return result;
+        }
         if (argument == "--fit") {
             options.fit = true;
+            viewOptions.push_back(argument);
             continue;
         }
         if (argument == "--redraw") {
             options.redraw = true;
+            viewOptions.push_back(argument);
             continue;
         }
         if (argument.rfind("--", 0) != 0) {
             positional.push_back(argument);
             continue;
+        }
+        if (std::find(kValueOptions.begin(), kValueOptions.end(), argument) ==
+            kValueOptions.end()) {
+            return fail("unknown option " + argument);
         }
         if (i + 1 >= arguments.size()) {
             return fail(argument + " needs a value");
@@ -121,12 +144,24 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
             options.scrolls.emplace_back(x, y);
         } else if (argument == "--repeat") {
             valid = ParseInt(value, 1, kMaxRepeat, options.repeat);
-        } else {
-            return fail("unknown option " + argument);
+        } else if (argument == "--size") {
+            valid = ParseInt(value, 1, kMaxViewSide, options.thumbnailSize);
+        } else if (argument == "--thumbnail") {
+            valid = !value.empty();
+            options.thumbnailUri = value;
         }
         if (!valid) {
             return fail("bad value for " + argument + ": " + value);
         }
+        if (argument != "--mode" && argument != "--size" && argument != "--thumbnail") {
+            viewOptions.push_back(argument);
+        }
+    }
+    if (options.thumbnailSize > 0 && !viewOptions.empty()) {
+        return fail("--size makes its own view: it takes no " + viewOptions.front());
+    }
+    if (!options.thumbnailUri.empty() && options.thumbnailSize == 0) {
+        return fail("--thumbnail needs --size");
     }
     if (positional.size() != 2) {
         return fail("expected PICTURE and OUTPUT");
@@ -134,7 +169,10 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
     options.picture = positional[0];
     options.output = positional[1];
     const std::string lowerOutput = Lower(options.output);
-    if (EndsWith(lowerOutput, ".png")) {
+    // Thumbnailers hand over a temporary name that need not end in .png.
+    if (!options.thumbnailUri.empty()) {
+        options.outputIsPng = true;
+    } else if (EndsWith(lowerOutput, ".png")) {
         options.outputIsPng = true;
     } else if (EndsWith(lowerOutput, ".bmp")) {
         options.outputIsPng = false;

@@ -17,6 +17,10 @@ struct RenderOptions {
     std::vector<std::pair<int, int>> scrolls;
     bool redraw = false;
     int repeat = 0;
+    // Above 0: a thumbnail fitted into thumbnailSize × thumbnailSize instead of the view.
+    int thumbnailSize = 0;
+    // Not empty: the thumbnail is written as a thumbnail file of the picture at this URI.
+    std::string thumbnailUri;
     std::string picture;
     std::string output;
     bool outputIsPng = true;
@@ -26,8 +30,11 @@ struct ParsedOptions {
     std::optional<RenderOptions> options;  // empty: see error, or help
     std::string error;
     bool help = false;
+    bool version = false;
 };
 
 ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments);
 
 extern const char* const kRenderUsage;
+// What bad arguments get after their message: one line that points at --help.
+extern const char* const kRenderHint;

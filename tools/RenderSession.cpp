@@ -19,7 +19,7 @@ double Milliseconds(Work work) {
 
 }  // namespace
 
-CRenderSession::CRenderSession(FIBITMAP* picture, const RenderOptions& options)
+CRenderSession::CRenderSession(FIBITMAP* picture, const RenderOptions& options, FIBITMAP* alpha)
     : m_picture(picture),
       m_options(options),
       m_view(options.viewWidth, options.viewHeight, options.scrollBar) {
@@ -27,7 +27,7 @@ CRenderSession::CRenderSession(FIBITMAP* picture, const RenderOptions& options)
     SetSystemMetric(SM_CXVSCROLL, options.scrollBar);
     SetSystemMetric(SM_CYHSCROLL, options.scrollBar);
     m_worker = std::make_unique<CDisplayThread>(m_picture, m_view.CanvasDC(), m_view.RegionDC(),
-                                                &m_frame, &m_view);
+                                                &m_frame, &m_view, alpha);
 }
 
 CRenderSession::~CRenderSession() {

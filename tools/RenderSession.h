@@ -14,8 +14,9 @@
 
 class CRenderSession {
   public:
-    // The picture stays the caller's and must outlive the session.
-    CRenderSession(FIBITMAP* picture, const RenderOptions& options);
+    // The picture stays the caller's and must outlive the session, as does its alpha plane
+    // when it has one (the worker's constructor tells).
+    CRenderSession(FIBITMAP* picture, const RenderOptions& options, FIBITMAP* alpha = nullptr);
     // Stops the worker before the view and its DCs go.
     ~CRenderSession();
     CRenderSession(const CRenderSession&) = delete;

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -15,11 +17,14 @@ extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* block);
 }
 
 namespace {
 
+// What malloc promises of every block: room for any fundamental type.
+constexpr std::size_t kBlockAlignment = alignof(std::max_align_t);
 // Below this, the system calls of a block of its own cost more than the copy they save.
 constexpr std::size_t kArenaThreshold = std::size_t{1} << 20;
 // Large blocks are few (the picture, a decoder's whole-image buffers); past this many the C
@@ -32,9 +37,75 @@ constexpr std::size_t kPopulateSlice = std::size_t{16} << 20;
 constexpr unsigned kMaxPopulateThreads = 4;
 constexpr std::size_t kHelperStack = std::size_t{64} << 10;
 
+// ---- the limit ----------------------------------------------------------------------------
+
+// The C library's own answer for its blocks; found before the limit applies, since looking it
+// up allocates.
+using UsableSize = std::size_t (*)(void*);
+std::atomic<UsableSize> libraryUsableSize{nullptr};
+
+std::atomic<std::uint64_t> heldBytes{0};
+std::atomic<std::uint64_t> limitBytes{UINT64_MAX};
+std::atomic<std::uint64_t> reportedBytes{0};
+std::uint64_t reportStep = UINT64_MAX;
+void (*reportGrowth)(std::uint64_t) = nullptr;
+std::atomic<bool> refused{false};
+
+// Counts `bytes` as held unless that would pass the limit.
+bool Reserve(std::size_t bytes) {
+    const std::uint64_t limit = limitBytes.load(std::memory_order_relaxed);
+    std::uint64_t held = heldBytes.load(std::memory_order_relaxed);
+    do {
+        if (bytes > limit || held > limit - bytes) {
+            refused.store(true);
+            errno = ENOMEM;
+            return false;
+        }
+    } while (!heldBytes.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
+    held += bytes;
+    std::uint64_t reported = reportedBytes.load(std::memory_order_relaxed);
+    while (reportGrowth && held > reported && held - reported >= reportStep) {
+        if (reportedBytes.compare_exchange_weak(reported, held, std::memory_order_relaxed)) {
+            reportGrowth(held);
+            break;
+        }
+    }
+    return true;
+}
+
+// Blocks from before the limit were never counted: what they give back is not taken below zero.
+void Release(std::size_t bytes) {
+    std::uint64_t held = heldBytes.load(std::memory_order_relaxed);
+    while (!heldBytes.compare_exchange_weak(held, held > bytes ? held - bytes : 0,
+                                            std::memory_order_relaxed)) {
+    }
+}
+
+std::size_t LibraryUsableSize(void* block) {
+    const UsableSize usable = libraryUsableSize.load(std::memory_order_relaxed);
+    return block && usable ? usable(block) : 0;
+}
+
+// A C library block is counted as the size the library gave it, the size free gives back.
+void* CountedLibraryBlock(void* block, std::size_t asked) {
+    if (!block) {
+        Release(asked);
+        return nullptr;
+    }
+    const std::size_t usable = LibraryUsableSize(block);
+    if (usable > asked) {
+        heldBytes.fetch_add(usable - asked, std::memory_order_relaxed);
+    } else {
+        Release(asked - usable);
+    }
+    return block;
+}
+
+// ---- the arena ----------------------------------------------------------------------------
+
 struct Block {
-    std::uintptr_t start;
-    std::size_t length;
+    std::uintptr_t start;  // the first page mapped from the file
+    std::size_t length;    // whole pages
     std::uint64_t offset;
     bool kept;
 };
@@ -45,6 +116,11 @@ int arenaFile = -1;
 std::uint64_t nextOffset = 0;
 Block blocks[kMaxBlocks];
 std::size_t blockCount = 0;
+
+std::size_t PageSize() {
+    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
 
 Block* FindBlock(const void* address) {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
@@ -57,9 +133,10 @@ Block* FindBlock(const void* address) {
 }
 
 // Each block has pages of the file of its own, never reused, so a fresh block reads as zeros.
+// An inaccessible page on each side turns a run off either end of the block into a fault.
 void* MapBlock(std::size_t size) {
-    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    if (arenaFile < 0 || blockCount == kMaxBlocks || size > SIZE_MAX - page) {
+    const std::size_t page = PageSize();
+    if (arenaFile < 0 || blockCount == kMaxBlocks || size > SIZE_MAX - 3 * page) {
         return nullptr;
     }
     const std::size_t length = (size + page - 1) & ~(page - 1);
@@ -67,9 +144,15 @@ void* MapBlock(std::size_t size) {
     if (end < nextOffset || ftruncate(arenaFile, static_cast<off_t>(end)) != 0) {
         return nullptr;
     }
-    void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, arenaFile,
-                         static_cast<off_t>(nextOffset));
+    void* reserved = mmap(nullptr, length + 2 * page, PROT_NONE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) {
+        return nullptr;
+    }
+    void* address = mmap(static_cast<char*>(reserved) + page, length, PROT_READ | PROT_WRITE,
+                         MAP_SHARED | MAP_FIXED, arenaFile, static_cast<off_t>(nextOffset));
     if (address == MAP_FAILED) {
+        munmap(reserved, length + 2 * page);
         return nullptr;
     }
     blocks[blockCount++] = {reinterpret_cast<std::uintptr_t>(address), length, nextOffset, false};
@@ -78,9 +161,11 @@ void* MapBlock(std::size_t size) {
 }
 
 void UnmapBlock(Block* block) {
-    munmap(reinterpret_cast<void*>(block->start), block->length);
+    const std::size_t page = PageSize();
+    munmap(reinterpret_cast<void*>(block->start - page), block->length + 2 * page);
     fallocate(arenaFile, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
               static_cast<off_t>(block->offset), static_cast<off_t>(block->length));
+    Release(block->length);
     *block = blocks[--blockCount];
 }
 
@@ -131,9 +216,14 @@ void Populate(void* address, std::size_t length) {
     }
 }
 
-// The pages are filled outside the lock: the helper threads allocate and free as they start
-// and end.
+// The block ends where its pages end, so that the guard page follows its last byte as closely
+// as the alignment allows. The pages are filled outside the lock: the helper threads allocate
+// and free as they start and end.
 void* AllocateLarge(std::size_t size) {
+    const std::size_t page = PageSize();
+    if (size > SIZE_MAX - 3 * page || !Reserve((size + page - 1) & ~(page - 1))) {
+        return nullptr;
+    }
     void* block = nullptr;
     std::size_t length = 0;
     {
@@ -141,10 +231,12 @@ void* AllocateLarge(std::size_t size) {
         block = MapBlock(size);
         length = block ? blocks[blockCount - 1].length : 0;
     }
-    if (block) {
-        Populate(block, length);
+    if (!block) {
+        Release((size + page - 1) & ~(page - 1));
+        return nullptr;
     }
-    return block;
+    Populate(block, length);
+    return static_cast<char*>(block) + ((length - size) & ~(kBlockAlignment - 1));
 }
 
 // The length of the arena block at `address`, or 0 when the C library owns it.
@@ -157,9 +249,20 @@ std::size_t ArenaLength(const void* address) {
 }  // namespace
 
 void StartAnswerArena(int descriptor, std::uint64_t firstOffset) {
+    libraryUsableSize.store(reinterpret_cast<UsableSize>(dlsym(RTLD_NEXT, "malloc_usable_size")));
     std::lock_guard lock(arenaMutex);
     arenaFile = descriptor;
     nextOffset = firstOffset;
+}
+
+void LimitAllocations(std::uint64_t limit, std::uint64_t step, void (*grew)(std::uint64_t)) {
+    reportStep = step;
+    reportGrowth = grew;
+    limitBytes.store(limit);
+}
+
+bool AllocationRefused() {
+    return refused.load();
 }
 
 void* AllocateInAnswerFile(std::size_t size) {
@@ -190,7 +293,10 @@ void* malloc(std::size_t size) {
             return block;
         }
     }
-    return __libc_malloc(size);
+    if (!Reserve(size)) {
+        return nullptr;
+    }
+    return CountedLibraryBlock(__libc_malloc(size), size);
 }
 
 void* calloc(std::size_t count, std::size_t size) {
@@ -204,7 +310,10 @@ void* calloc(std::size_t count, std::size_t size) {
             return block;
         }
     }
-    return __libc_calloc(count, size);
+    if (!Reserve(bytes)) {
+        return nullptr;
+    }
+    return CountedLibraryBlock(__libc_calloc(count, size), bytes);
 }
 
 void free(void* block) {
@@ -220,14 +329,34 @@ void free(void* block) {
             return;
         }
     }
+    Release(LibraryUsableSize(block));
     __libc_free(block);
 }
 
 // A block stays with whoever allocated it while it fits; an arena block that grows moves.
 void* realloc(void* block, std::size_t size) {
     const std::size_t length = block ? ArenaLength(block) : 0;
-    if (length == 0) {
-        return block ? __libc_realloc(block, size) : malloc(size);
+    if (length == 0 && block) {
+        if (size >= kArenaThreshold) {
+            void* moved = malloc(size);
+            if (moved) {
+                std::memcpy(moved, block, std::min(size, LibraryUsableSize(block)));
+                free(block);
+            }
+            return moved;
+        }
+        const std::size_t before = LibraryUsableSize(block);
+        if (!Reserve(size)) {
+            return nullptr;
+        }
+        void* moved = __libc_realloc(block, size);
+        if (moved) {
+            Release(before);
+        }
+        return CountedLibraryBlock(moved, size);
+    }
+    if (!block) {
+        return malloc(size);
     }
     if (size <= length) {
         return block;
@@ -240,6 +369,40 @@ void* realloc(void* block, std::size_t size) {
     return moved;
 }
 
+// Arena blocks start anywhere in their first page, so only the C library serves these; the
+// limit counts them all the same.
+void* memalign(std::size_t alignment, std::size_t size) {
+    if (!Reserve(size)) {
+        return nullptr;
+    }
+    return CountedLibraryBlock(__libc_memalign(alignment, size), size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    return memalign(alignment, size);
+}
+
+int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) {
+        return EINVAL;
+    }
+    void* block = memalign(alignment, size);
+    if (!block) {
+        return ENOMEM;
+    }
+    *result = block;
+    return 0;
+}
+
+void* valloc(std::size_t size) {
+    return memalign(PageSize(), size);
+}
+
+void* pvalloc(std::size_t size) {
+    const std::size_t page = PageSize();
+    return size > SIZE_MAX - page ? nullptr : memalign(page, (size + page - 1) & ~(page - 1));
+}
+
 std::size_t malloc_usable_size(void* block) {
     if (!block) {
         return 0;
@@ -247,10 +410,7 @@ std::size_t malloc_usable_size(void* block) {
     if (const std::size_t length = ArenaLength(block)) {
         return length;
     }
-    using UsableSize = std::size_t (*)(void*);
-    static const auto libraryUsableSize =
-        reinterpret_cast<UsableSize>(dlsym(RTLD_NEXT, "malloc_usable_size"));
-    return libraryUsableSize ? libraryUsableSize(block) : 0;
+    return LibraryUsableSize(block);
 }
 
 }  // extern "C"

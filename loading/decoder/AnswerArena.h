@@ -1,9 +1,10 @@
 // Large allocations of the decoder come from its answer file, so that the picture FreeImage
 // decodes is already where the loader maps it, and neither side copies the pixels.
 //
-// AnswerArena.cpp defines malloc, calloc, realloc, free and malloc_usable_size for this program
-// alone: blocks of a megabyte or more are pages of the answer file, everything smaller is the C
-// library's. The aligned allocators stay the C library's, whose blocks free hands back to it.
+// AnswerArena.cpp defines malloc, calloc, realloc, free, malloc_usable_size and the aligned
+// allocators for this program alone: blocks of a megabyte or more are pages of the answer file,
+// everything smaller is the C library's. Every block counts towards the limit that
+// LimitAllocations sets.
 #pragma once
 
 #include <cstddef>
@@ -22,3 +23,11 @@ std::optional<std::uint64_t> AnswerFileOffsetOf(const void* address);
 
 // From now on free leaves the arena block that holds `address` in the file: it is the answer.
 void KeepInAnswerFile(const void* address);
+
+// From now on an allocation that would take the bytes held past `limitBytes` fails as out of
+// memory would. Each time the bytes held first pass another `step`, `grew` is told how many
+// there are; it may run on any thread that allocates.
+void LimitAllocations(std::uint64_t limitBytes, std::uint64_t step, void (*grew)(std::uint64_t));
+
+// Whether an allocation has been refused for the limit.
+bool AllocationRefused();

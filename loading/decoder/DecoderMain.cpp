@@ -4,23 +4,46 @@
 // The loader starts it ahead of time; it waits for its request on kRequestDescriptor, then
 // limits itself before it touches the file: whatever a hostile file makes FreeImage do, it does
 // within this process's address space and processor time.
+#include "loading/ClaimedSize.h"
+#include "loading/ColourProfile.h"
 #include "loading/DecodeRequest.h"
 #include "loading/DecodedPicture.h"
 #include "loading/decoder/AnswerArena.h"
+#include "loading/decoder/BitmapBudget.h"
+#include "loading/decoder/BmpRewrite.h"
+#include "loading/decoder/LibraryDiagnostics.h"
+#include "loading/decoder/LoadFlags.h"
+#include "loading/decoder/Orientation.h"
+#include "loading/decoder/PngProfile.h"
+#include "loading/decoder/ProcessorLimit.h"
 
 #include <FreeImage.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
 
+// How far the bytes held grow before the limit is worked out again.
+constexpr std::uint64_t kHeldBytesStep = std::uint64_t{16} << 20;
+
 DecodedPictureWriter* answer = nullptr;
 bool recording = true;
+
+std::mutex processorMutex;
+std::uint64_t processorCeiling = 0;
+std::uint64_t processorLimit = 0;
+std::uint64_t fileBytes = 0;
+std::optional<ClaimedSize> headerSize;
 
 void DLL_CALLCONV RecordMessage(FREE_IMAGE_FORMAT format, const char* message) {
     if (recording) {
@@ -28,21 +51,57 @@ void DLL_CALLCONV RecordMessage(FREE_IMAGE_FORMAT format, const char* message) {
     }
 }
 
-[[noreturn]] void OutOfMemory() {
-    _exit(kDecoderOutOfMemory);
-}
-
 bool SetLimit(int resource, rlim_t soft, rlim_t hard) {
     const rlimit limit{soft, hard};
     return setrlimit(resource, &limit) == 0;
 }
 
-// The soft processor limit signals SIGXCPU, which the loader reports as out of time; the hard
-// limit a second later ends a decoder that ignores it. A crash leaves no core file behind.
+// Only ever raised: the soft processor limit signals SIGXCPU, which the loader reports as out
+// of time; the hard limit, a second past the ceiling, ends a decoder that ignores it.
+void AllowProcessorTimeFor(std::uint64_t pixelBytes) {
+    std::lock_guard lock(processorMutex);
+    const std::uint64_t seconds = ProcessorSecondsFor(fileBytes, pixelBytes, processorCeiling);
+    if (seconds > processorLimit) {
+        processorLimit = seconds;
+        SetLimit(RLIMIT_CPU, seconds, processorCeiling + 1);
+    }
+}
+
+void HeldBytesGrew(std::uint64_t held) {
+    AllowProcessorTimeFor(held);
+}
+
+// A crash leaves no core file behind.
 bool LimitThisProcess(const DecodeRequest& request) {
+    processorCeiling = std::max<std::uint64_t>(request.processorSeconds, 1);
+    AllowProcessorTimeFor(0);
     return SetLimit(RLIMIT_AS, request.addressSpaceBytes, request.addressSpaceBytes) &&
-           SetLimit(RLIMIT_CPU, request.processorSeconds, request.processorSeconds + 1) &&
-           SetLimit(RLIMIT_CORE, 0, 0);
+           processorLimit > 0 && SetLimit(RLIMIT_CORE, 0, 0);
+}
+
+int Answered(bool written) {
+    return written ? kDecoderAnswered : kDecoderCannotAnswer;
+}
+
+// A load that failed after a refusal failed for its size: the size the header claimed, else
+// that of the last bitmap FreeImage asked for, else none.
+int AnswerFailedLoad() {
+    if (const std::optional<ClaimedSize> refused = RefusedBitmapSize()) {
+        return Answered(answer->FinishTooLarge(refused->width, refused->height, refused->bpp));
+    }
+    if (AllocationRefused()) {
+        const ClaimedSize size = headerSize.value_or(LastBitmapSize().value_or(ClaimedSize{}));
+        return Answered(answer->FinishOverMemoryLimit(size.width, size.height, size.bpp));
+    }
+    return Answered(answer->FinishNotLoaded());
+}
+
+// C++ allocations that fail end here rather than as an exception that a reader may swallow.
+[[noreturn]] void OutOfMemory() {
+    if (answer && (AllocationRefused() || RefusedBitmapSize())) {
+        _exit(AnswerFailedLoad());
+    }
+    _exit(kDecoderOutOfMemory);
 }
 
 // Everything up to the end of the stream; empty when it ended without a request.
@@ -74,28 +133,64 @@ FREE_IMAGE_FORMAT FormatOf(const char* path) {
     return format;
 }
 
-// Where the format can say its size without decoding, nothing larger than the budget is
-// decoded at all. Its messages are not the load's and are dropped.
-bool HeaderFitsBudget(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+std::optional<FileKind> NotAFile(const char* path) {
+    struct stat file {};
+    if (stat(path, &file) != 0) {
+        return std::nullopt;
+    }
+    fileBytes = S_ISREG(file.st_mode) ? static_cast<std::uint64_t>(file.st_size) : 0;
+    if (S_ISFIFO(file.st_mode)) {
+        return FileKind::kPipe;
+    }
+    if (S_ISSOCK(file.st_mode)) {
+        return FileKind::kSocket;
+    }
+    if (S_ISCHR(file.st_mode)) {
+        return FileKind::kCharacterDevice;
+    }
+    if (S_ISBLK(file.st_mode)) {
+        return FileKind::kBlockDevice;
+    }
+    return std::nullopt;
+}
+
+std::optional<ClaimedSize> OwnHeaderSize(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+    const int file = open(request.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    const auto read = [file](std::uint64_t offset, void* into, std::size_t size) {
+        const ssize_t got = pread(file, into, size, static_cast<off_t>(offset));
+        return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
+    };
+    std::optional<ClaimedSize> size = ReadClaimedSize(format, request.flags, read);
+    close(file);
+    return size;
+}
+
+// The size the file claims before any of its pixels is decoded: from our own reading where
+// FreeImage has no header-only read or a costly one, else from FreeImage's, whose messages are
+// not the load's and are dropped. None when the header does not say; that is no size that fits.
+std::optional<ClaimedSize> HeaderSize(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+    if (ReadsClaimedSize(format)) {
+        if (std::optional<ClaimedSize> size = OwnHeaderSize(format, request)) {
+            return size;
+        }
+    }
     if (!FreeImage_FIFSupportsNoPixels(format)) {
-        return true;
+        return std::nullopt;
     }
     recording = false;
     FIBITMAP* header =
         FreeImage_Load(format, request.path.c_str(), request.flags | FIF_LOAD_NOPIXELS);
     recording = true;
     if (!header) {
-        return true;
+        return std::nullopt;
     }
-    const unsigned width = FreeImage_GetWidth(header);
-    const unsigned height = FreeImage_GetHeight(header);
-    const unsigned bpp = FreeImage_GetBPP(header);
+    const ClaimedSize size{FreeImage_GetWidth(header), FreeImage_GetHeight(header),
+                           FreeImage_GetBPP(header)};
     FreeImage_Unload(header);
-    if (request.budget.Admits(width, height, bpp)) {
-        return true;
-    }
-    answer->FinishTooLarge(width, height, bpp);
-    return false;
+    return size;
 }
 
 // FreeImage's bitmap block is large enough to be in the answer file already, unless the picture
@@ -121,18 +216,158 @@ bool FinishPicture(FIBITMAP* picture) {
     return answer->FinishPicture(picture, offset);
 }
 
+// A 32-bit BMP's fourth byte is reserved, and most leave it 0, which FreeImage reads as alpha:
+// the picture would show nothing at all. Such a picture is opaque.
+bool UnusedFourthBytes(FIBITMAP* picture) {
+    if (FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) != 32) {
+        return false;
+    }
+    for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
+        const BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(picture); ++x) {
+            if (row[4 * x + FI_RGBA_ALPHA] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void MakeOpaque(FIBITMAP* picture) {
+    for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
+        BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(picture); ++x) {
+            row[4 * x + FI_RGBA_ALPHA] = 0xFF;
+        }
+    }
+}
+
+// A BMP that FreeImage would refuse is read from its classic rewrite; any other file, and a
+// BMP too large for the budget, as it is.
+FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+    const char* path = request.path.c_str();
+    const int flags = DecodeFlags(format, request.flags);
+    if (format != FIF_BMP) {
+        return FreeImage_Load(format, path, flags);
+    }
+    std::optional<std::vector<BYTE>> rewritten;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        std::vector<BYTE> bytes;
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(file);
+            if (size > 0 &&
+                static_cast<std::uint64_t>(size) <= request.budget.maxPixelBytes + 4096 &&
+                std::fseek(file, 0, SEEK_SET) == 0) {
+                bytes.resize(static_cast<std::size_t>(size));
+                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+            }
+        }
+        std::fclose(file);
+        rewritten = RewriteBmp(bytes, request.budget);
+    }
+    if (!rewritten) {
+        return FreeImage_Load(format, path, flags);
+    }
+    FIMEMORY* memory =
+        FreeImage_OpenMemory(rewritten->data(), static_cast<DWORD>(rewritten->size()));
+    FIBITMAP* picture = memory ? FreeImage_LoadFromMemory(FIF_BMP, memory, flags) : nullptr;
+    FreeImage_CloseMemory(memory);
+    return picture;
+}
+
+bool IsFileOfPages(FREE_IMAGE_FORMAT format) {
+    return format == FIF_TIFF || format == FIF_ICO || format == FIF_GIF;
+}
+
+// The file's pages, and the one asked for when that is not the first: FreeImage_Load reads
+// only the first. A GIF's page is played onto the logical screen from the first frame on.
+FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsigned& pages) {
+    FIMULTIBITMAP* file = FreeImage_OpenMultiBitmap(format, request.path.c_str(), FALSE, TRUE, TRUE,
+                                                    DecodeFlags(format, request.flags));
+    if (!file) {
+        return nullptr;
+    }
+    pages = static_cast<unsigned>(std::max(FreeImage_GetPageCount(file), 0));
+    FIBITMAP* copy = nullptr;
+    if (request.page > 0 && request.page < pages) {
+        if (FIBITMAP* page = FreeImage_LockPage(file, static_cast<int>(request.page))) {
+            copy = FreeImage_Clone(page);
+            FreeImage_UnlockPage(file, page, FALSE);
+        }
+    }
+    FreeImage_CloseMultiBitmap(file, 0);
+    return copy;
+}
+
+// A GIF frame's delay in milliseconds, and on the first frame how often the whole plays.
+std::uint32_t AnimationValue(FIBITMAP* picture, const char* key) {
+    FITAG* tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_ANIMATION, picture, key, &tag) || !tag ||
+        FreeImage_GetTagType(tag) != FIDT_LONG || FreeImage_GetTagCount(tag) < 1) {
+        return 0;
+    }
+    return *static_cast<const DWORD*>(FreeImage_GetTagValue(tag));
+}
+
+// Nothing that is not a file is opened: a pipe or a device would block the decoder, or feed
+// it for ever. Where the header tells the size, nothing larger than the budget is decoded at
+// all; elsewhere the bitmap budget and the allocator's limit stop it.
 int Decode(const DecodeRequest& request) {
     const char* path = request.path.c_str();
+    if (const std::optional<FileKind> kind = NotAFile(path)) {
+        return Answered(answer->FinishNotAFile(*kind));
+    }
+    AllowProcessorTimeFor(0);
     const FREE_IMAGE_FORMAT format = FormatOf(path);
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
-        return answer->FinishNotLoaded() ? kDecoderAnswered : kDecoderCannotAnswer;
+        return Answered(answer->FinishNotLoaded());
     }
-    if (!HeaderFitsBudget(format, request)) {
-        return kDecoderAnswered;
+    headerSize = HeaderSize(format, request);
+    if (headerSize) {
+        if (!request.budget.Admits(headerSize->width, headerSize->height, headerSize->bpp)) {
+            return Answered(
+                answer->FinishTooLarge(headerSize->width, headerSize->height, headerSize->bpp));
+        }
+        AllowProcessorTimeFor(
+            DecodedPixelBytes(headerSize->width, headerSize->height, headerSize->bpp));
+    } else if (AllocationRefused() || RefusedBitmapSize()) {
+        return AnswerFailedLoad();
     }
-    FIBITMAP* picture = FreeImage_Load(format, path, request.flags);
+    unsigned pages = 1;
+    FIBITMAP* picture = nullptr;
+    if (IsFileOfPages(format)) {
+        // Counting the pages of a file whose first page is asked for says nothing of that page.
+        recording = request.page > 0;
+        picture = OpenPages(format, request, pages);
+        recording = true;
+    }
+    if (request.page == 0) {
+        picture = Load(format, request);
+    }
     if (!picture) {
-        return answer->FinishNotLoaded() ? kDecoderAnswered : kDecoderCannotAnswer;
+        return AnswerFailedLoad();
+    }
+    answer->SetPages(request.page, std::max(pages, 1u));
+    if (format == FIF_GIF) {
+        answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
+    }
+    picture = Upright(picture, RecordedOrientation(picture, format, path));
+    if (!picture) {
+        OutOfMemory();
+    }
+    if (format == FIF_PNG && !FreeImage_GetICCProfile(picture)->data) {
+        std::vector<BYTE> png = PngProfile(path);
+        if (!png.empty()) {
+            FreeImage_CreateICCProfile(picture, png.data(), static_cast<long>(png.size()));
+        }
+    }
+    if (format == FIF_BMP && UnusedFourthBytes(picture)) {
+        MakeOpaque(picture);
+    }
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
+    if (profile->data && (profile->size > kMaxColourProfileBytes ||
+                          !IsReadableProfile(profile->data, profile->size))) {
+        FreeImage_DestroyICCProfile(picture);
     }
     const unsigned width = FreeImage_GetWidth(picture);
     const unsigned height = FreeImage_GetHeight(picture);
@@ -143,7 +378,7 @@ int Decode(const DecodeRequest& request) {
     // The C library checks the heap blocks it frees: a decode that overran its buffers ends
     // here, as a crash, and not as a picture.
     FreeImage_Unload(picture);
-    return written ? kDecoderAnswered : kDecoderCannotAnswer;
+    return Answered(written);
 }
 
 }  // namespace
@@ -167,6 +402,9 @@ int main() {
     }
     answer = &writer;
     StartAnswerArena(kAnswerDescriptor, kAnswerAreaBytes);
+    HoldBitmapsToBudget(request->budget);
+    LimitAllocations(DecoderMemoryLimit(request->budget), kHeldBytesStep, HeldBytesGrew);
     FreeImage_SetOutputMessage(RecordMessage);
+    RecordLibraryDiagnostics(writer);
     return Decode(*request);
 }

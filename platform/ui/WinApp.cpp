@@ -119,19 +119,38 @@ void CWinApp::RegisterShellFileTypes(BOOL) {
     }
 }
 
-void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype index = 1; index < arguments.size(); ++index) {
-        if (!arguments[index].startsWith('-')) {
-            // A file manager may hand over a file URI; a relative path would not reopen from
-            // the recent-file list once the program runs elsewhere.
-            const QUrl url(arguments[index]);
-            const QString path = url.isLocalFile() ? url.toLocalFile() : arguments[index];
-            info.m_strFileName = QFileInfo(path).absoluteFilePath().toStdString();
+void ParseCommandLineArguments(const std::vector<std::string>& arguments, CCommandLineInfo& info) {
+    bool options = true;
+    for (const std::string& argument : arguments) {
+        if (options && argument == "--") {
+            options = false;
+            continue;
+        }
+        if (options && argument.starts_with('-')) {
+            continue;
+        }
+        // A file manager may hand over a file URI; a relative path would not reopen from the
+        // recent-file list once the program runs elsewhere.
+        const QString text = QString::fromStdString(argument);
+        const QUrl url(text);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : text;
+        const std::string file = QFileInfo(path).absoluteFilePath().toStdString();
+        if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
+            info.m_otherFileNames.push_back(file);
+        } else {
+            info.m_strFileName = file;
             info.m_nShellCommand = CCommandLineInfo::FileOpen;
-            return;
         }
     }
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
+    std::vector<std::string> arguments;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype index = 1; index < all.size(); ++index) {
+        arguments.push_back(all[index].toStdString());
+    }
+    ParseCommandLineArguments(arguments, info);
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo&) {

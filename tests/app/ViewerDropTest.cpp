@@ -18,6 +18,7 @@ class ViewerDrop : public ViewerFixture {
         QCoreApplication::sendEvent(frame, &enter);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(frame, &drop);
+        EXPECT_TRUE(WaitForOpen());
     }
     static QUrl File(const std::string& path) {
         return QUrl::fromLocalFile(QString::fromStdString(path));

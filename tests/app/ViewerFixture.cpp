@@ -128,9 +128,14 @@ void ViewerFixture::Choose(UINT id) {
 void ViewerFixture::OpenThroughDialog(const std::string& path, bool shown) {
     responder->QueueFile(path);
     Choose(ID_FILE_OPEN);
+    ASSERT_TRUE(WaitForOpen()) << path;
     if (shown) {
         ASSERT_TRUE(WaitForAnyZoom()) << path;
     }
+}
+
+bool ViewerFixture::WaitForOpen() {
+    return WaitUntil([this] { return !doc->IsOpening(); }, 20000);
 }
 
 std::string ViewerFixture::PaneText(int pane) const {

@@ -42,9 +42,11 @@ class ViewerFixture : public testing::Test {
     QMenu* FileMenu() const;
     // Chooses the command from the menu, as a user would.
     void Choose(UINT id);
-    // File > Open through the scripted dialog; waits for the first frame when the picture
-    // is to be shown.
+    // File > Open through the scripted dialog; waits for the open to end, and for the first
+    // frame when the picture is to be shown.
     void OpenThroughDialog(const std::string& path, bool shown = true);
+    // Waits until the open under way, if any, has ended and said what it had to say.
+    bool WaitForOpen();
 
     std::string PaneText(int pane) const;
     // Waits until the zoom pane shows a zoom other than before (a frame has been rendered).

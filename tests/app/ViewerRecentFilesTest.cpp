@@ -67,6 +67,7 @@ TEST_F(ViewerRecentFiles, AnEntryWhoseFileHasGoneIsRemovedAfterItsFailedOpen) {
     QFile::remove(QString::fromStdString(paths[2]));
     MenuEntries();
     Choose(ID_FILE_MRU_FILE1 + 2);
+    ASSERT_TRUE(WaitForOpen());
     EXPECT_EQ(responder->BoxTexts().back(), "The file can not be opened");
     EXPECT_EQ(MenuEntries(),
               (std::vector<std::string>{"&1 " + paths[4], "&2 " + paths[3], "&3 " + paths[1]}));

@@ -87,6 +87,27 @@ TEST_F(ViewerSave, WritesThePictureAsABmpOfItsOwnSizeDepthAndPaletteAddingTheExt
     EXPECT_TRUE(responder->boxes.empty());
 }
 
+TEST_F(ViewerSave, APictureBmpCannotHoldIsSavedAsItIsShownAndSaysSo) {
+    PictureHandle deep(FreeImage_AllocateT(FIT_RGB16, 5, 3, 48));
+    for (unsigned y = 0; y < 3; ++y) {
+        auto* row = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(deep.get(), y));
+        std::fill(row, row + 5, FIRGB16{0xFFFF, 0x8000, 0x0100});
+    }
+    OpenThroughDialog(SavePicture("deep.tif", deep.get()));
+    responder->QueueFile(InFolder("deep.bmp"));
+    Choose(ID_FILE_SAVE_AS);
+
+    PictureHandle saved(FreeImage_Load(FIF_BMP, InFolder("deep.bmp").c_str(), 0));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(FreeImage_GetBPP(saved.get()), 24u);
+    EXPECT_EQ(FreeImage_GetWidth(saved.get()), 5u);
+    const BYTE* pixel = FreeImage_GetScanLine(saved.get(), 1);
+    EXPECT_THAT(std::vector<int>(pixel, pixel + 3), ElementsAre(0x01, 0x80, 0xFF));
+    EXPECT_EQ(responder->BoxTexts(),
+              std::vector<std::string>{"BMP cannot hold the picture's 16 bits a channel: it was "
+                                       "saved as it is shown, at 8 bits a channel."});
+}
+
 TEST_F(ViewerSave, AsksBeforeReplacingAFileAndAsksForAnotherNameOnNo) {
     const std::string existing = SaveTextFile("taken.bmp");
     responder->QueueFile(existing);

@@ -40,12 +40,8 @@ TEST_F(ViewerZoom, TheWheelAwayZoomsOutAndTowardZoomsInWithoutScrolling) {
     }
     EXPECT_TRUE(WaitForZoomText(ZoomText(fit * kOut * kIn * kIn * kIn * kIn * kIn)));
     EXPECT_FALSE(view->m_bScrolled);
-    // The picture is now larger than the view: the worker has scrolled to its middle, and
-    // the wheel has not moved it from there.
-    const CSize total = view->GetTotalSize();
-    const CSize client = ClientSize();
-    EXPECT_EQ(view->GetScrollPos(SB_HORZ), (total.cx + 1 - client.cx) / 2);
-    EXPECT_EQ(view->GetScrollPos(SB_VERT), (total.cy + 1 - client.cy) / 2);
+    // The picture is now larger than the view, and the view shows the frame's canvas.
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
     EXPECT_EQ(ViewImage(), CanvasImage());
 }
 
@@ -98,9 +94,9 @@ class ViewerScroll : public ViewerZoom {
   protected:
     void SetUp() override {
         ViewerZoom::SetUp();
-        // Enlarged beyond the view in both directions.
+        // Enlarged beyond the view in both directions, around its middle.
         for (int step = 0; step < 14; ++step) {
-            Wheel(-120);
+            Choose(ID_VIEW_ZOOM_IN);
         }
         divisor = fit;
         for (int step = 0; step < 14; ++step) {
@@ -145,6 +141,7 @@ TEST_F(ViewerScroll, TheWheelClearsTheScrolledMark) {
     bar->setValue(bar->value() - 10);
     ASSERT_TRUE(view->m_bScrolled);
     Wheel(120);
+    ASSERT_TRUE(WaitForZoomText(ZoomText(divisor * kOut)));
     EXPECT_FALSE(view->m_bScrolled);
 }
 

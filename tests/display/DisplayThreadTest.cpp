@@ -214,6 +214,27 @@ TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
     EXPECT_EQ(ScreenBytes(session.View()), screen);
 }
 
+// A picture's next frame is drawn again as the view stands: at its zoom, in its mode.
+TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
+    PictureHandle picture = MakeRandomPicture(300, 200, 24, 4);
+    RenderOptions options = View(128, 90);
+    options.zoomSteps = -1;
+    options.mode = 3;
+    CRenderSession session(picture.get(), options);
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.RenderFrames());
+    const DisplayState before = session.Worker().State();
+    ASSERT_NE(before.zoomDivisor, before.fitDivisor);
+
+    PostThreadMessage(session.Worker().m_nThreadID, WM_DISPLAY_RENDER, 1, 0);
+    session.WaitForWorker();
+    EXPECT_EQ(session.Worker().LastFrameResult(), 1);
+    const DisplayState after = session.Worker().State();
+    EXPECT_EQ(after.rescaleMode, 3);
+    EXPECT_EQ(after.zoomDivisor, before.zoomDivisor);
+    EXPECT_EQ(after.scaledWidth, before.scaledWidth);
+}
+
 TEST(DisplayThread, DivisorExactlyOneDrawsWithTheEnlargeScaler) {
     PictureHandle picture = MakeRandomPicture(40, 30, 24, 5);
     CRenderSession session(picture.get(), View(64, 48));
@@ -280,21 +301,22 @@ TEST(RegionRender, APartialRepaintShowsWhatAFullWidthRepaintShowsThere) {
     EXPECT_EQ(ScreenBytes(view), fullWidth);
 }
 
-// The worker measures the view once; a view that grew afterwards shows grey where no canvas
-// pixel lies, and where a region reaches past the scaled picture.
+// Until the worker has rendered the frame for a view that grew, the view shows grey where no
+// canvas pixel lies, and where a region reaches past the scaled picture.
 TEST(RegionRender, AViewLargerThanTheCanvasIsGreyBeyondIt) {
     PictureHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
-    RenderOptions options = View(200, 150);
+    RenderOptions options = View(120, 100);
     options.scrollBar = 10;
     options.zoomSteps = -15;
     CRenderSession session(picture.get(), options);
     CHeadlessView& view = session.View();
-    view.SetClientRect({0, 0, 120, 100});
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
     const DisplayState state = session.Worker().State();
     ASSERT_EQ(state.canvasWidth, 110u);
     ASSERT_EQ(state.canvasHeight, 100u);
+    view.SetSize(200, 150);
+    view.Repaint(CRect(view.ClientRect()));
     const int width = CRect(view.ClientRect()).Width();
     ASSERT_EQ(width, 190);
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -35,6 +36,9 @@ TEST_F(Corpus, EveryFileEndsWithinItsDeadlineAndTheDangerousOnesAreRefused) {
     SetDecodeDeadlines(kCorpusDeadlines);
     std::set<std::string> refused;
     std::size_t files = 0;
+    const auto started = std::chrono::steady_clock::now();
+    std::pair<std::chrono::milliseconds, std::string> slowest;
+    std::pair<std::uint64_t, std::string> largest;
     for (const char* folder : kCorpusFolders) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             if (!entry.is_regular_file()) {
@@ -42,14 +46,25 @@ TEST_F(Corpus, EveryFileEndsWithinItsDeadlineAndTheDangerousOnesAreRefused) {
             }
             const std::string name = std::filesystem::relative(entry.path(), root).string();
             const auto start = std::chrono::steady_clock::now();
-            LoadedPictureHandle picture(LoadPicture(entry.path().string(), 0));
+            PictureDecode decode(entry.path().string(), 0);
+            decode.Wait();
+            LoadResult result = decode.Finish();
+            result.Report();
             EXPECT_LT(std::chrono::steady_clock::now() - start, kLongestLoad) << name;
-            if (!picture) {
+            slowest = std::max(slowest, {result.usage.wallTime, name});
+            largest = std::max(largest, {result.usage.peakMemoryBytes, name});
+            if (!result.picture) {
                 refused.insert(name);
             }
             ++files;
         }
     }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::printf("%zu files in %lld ms; slowest %lld ms (%s); decoder peak %llu MB (%s)\n", files,
+                static_cast<long long>(took.count()), static_cast<long long>(slowest.first.count()),
+                slowest.second.c_str(), static_cast<unsigned long long>(largest.first / 1'000'000),
+                largest.second.c_str());
     EXPECT_GT(files, 50u);
     for (const std::string& name : kMustBeRefused) {
         EXPECT_TRUE(refused.count(name)) << name << " was loaded";

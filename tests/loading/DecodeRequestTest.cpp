@@ -12,6 +12,7 @@ using namespace std::string_literals;
 TEST(DecodeRequest, MessageCarriesEveryFieldAndAnyPath) {
     DecodeRequest request;
     request.flags = 7;
+    request.page = 3;
     request.budget = {.maxPixelBytes = 123456789012, .maxPixels = 42};
     request.addressSpaceBytes = 3221225472;
     request.processorSeconds = 30;
@@ -21,6 +22,7 @@ TEST(DecodeRequest, MessageCarriesEveryFieldAndAnyPath) {
         ASSERT_TRUE(back) << path;
         EXPECT_EQ(back->path, path);
         EXPECT_EQ(back->flags, 7);
+        EXPECT_EQ(back->page, 3u);
         EXPECT_EQ(back->budget.maxPixelBytes, 123456789012u);
         EXPECT_EQ(back->budget.maxPixels, 42u);
         EXPECT_EQ(back->addressSpaceBytes, 3221225472u);
@@ -41,7 +43,7 @@ std::string Message(const std::vector<std::string>& fields, bool ended = true) {
 }
 
 TEST(DecodeRequest, MalformedMessagesAreRefused) {
-    const std::vector<std::string> good = {"0", "1024", "100", "4096", "30", "a.png"};
+    const std::vector<std::string> good = {"0", "0", "1024", "100", "4096", "30", "a.png"};
     ASSERT_TRUE(DecodeRequest::FromMessage(Message(good)));
     struct Row {
         const char* name;
@@ -50,14 +52,15 @@ TEST(DecodeRequest, MalformedMessagesAreRefused) {
     const Row rows[] = {
         {"Empty", ""},
         {"LastFieldUnended", Message(good, false)},
-        {"NoPath", Message({"0", "1024", "100", "4096", "30"})},
-        {"FieldTooMany", Message({"0", "1024", "100", "4096", "30", "a.png", "more"})},
-        {"FlagsNotANumber", Message({"x", "1024", "100", "4096", "30", "a.png"})},
-        {"NegativeBudget", Message({"0", "-1", "100", "4096", "30", "a.png"})},
-        {"EmptyNumber", Message({"0", "1024", "", "4096", "30", "a.png"})},
+        {"NoPath", Message({"0", "0", "1024", "100", "4096", "30"})},
+        {"FieldTooMany", Message({"0", "0", "1024", "100", "4096", "30", "a.png", "more"})},
+        {"FlagsNotANumber", Message({"x", "0", "1024", "100", "4096", "30", "a.png"})},
+        {"NegativeBudget", Message({"0", "0", "-1", "100", "4096", "30", "a.png"})},
+        {"EmptyNumber", Message({"0", "0", "1024", "", "4096", "30", "a.png"})},
         {"BeyondSixtyFourBits",
-         Message({"0", "1024", "100", "99999999999999999999", "30", "a.png"})},
-        {"TrailingSpace", Message({"0 ", "1024", "100", "4096", "30", "a.png"})},
+         Message({"0", "0", "1024", "100", "99999999999999999999", "30", "a.png"})},
+        {"NegativePage", Message({"0", "-1", "1024", "100", "4096", "30", "a.png"})},
+        {"TrailingSpace", Message({"0 ", "0", "1024", "100", "4096", "30", "a.png"})},
     };
     for (const Row& row : rows) {
         EXPECT_FALSE(DecodeRequest::FromMessage(row.message)) << row.name;

@@ -2,20 +2,26 @@
 
 #include "loading/FreeImageMessages.h"
 #include "loading/LoadPicture.h"
+#include "loading/OpenPolicy.h"
 
 #include <gmock/gmock.h>
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -144,6 +150,17 @@ void AwaitEnd(pid_t child) {
 
 // ---- hand-made files -------------------------------------------------------------------
 
+// A socket file that stays in the folder after its descriptor is closed.
+std::string BoundSocket(const std::filesystem::path& path) {
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(listener);
+    return path.string();
+}
+
 std::string TruncatedPng(const std::filesystem::path& folder) {
     PictureHandle picture = MakeRandomPicture(64, 64, 24, 5);
     std::vector<BYTE> bytes = ReadBytes(SavedPicture(picture.get(), FIF_PNG, folder / "whole.png"));
@@ -193,6 +210,45 @@ const HandMadeCase kHandMadeCases[] = {
          return WriteBytes(folder, "notes.txt", {'h', 'i', '\n'});
      },
      false,
+     {}},
+    {"PipeIsNotOpened",
+     [](const auto& folder) {
+         const std::string path = (folder / "pipe.png").string();
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return path;
+     },
+     false,
+     {"This is a named pipe (FIFO), not a file: pictures are opened only from files."}},
+    {"LinkToADeviceIsNotOpened",
+     [](const auto& folder) {
+         std::filesystem::create_symlink("/dev/zero", folder / "zero.xpm");
+         return (folder / "zero.xpm").string();
+     },
+     false,
+     {"This is a character device, not a file: pictures are opened only from files."}},
+    {"SocketIsNotOpened",
+     [](const auto& folder) { return BoundSocket(folder / "socket.png"); },
+     false,
+     {"This is a socket, not a file: pictures are opened only from files."}},
+    // libtiff's own warnings and errors explain a failure, FreeImage's message last.
+    {"BrokenTiffSaysWhyThroughLibtiff",
+     [](const auto& folder) {
+         return WriteBytes(folder, "broken.tif",
+                           {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0, 1, 1, 3, 0, 1, 0, 0, 0, 4,
+                            0,   0,   0,  0, 1, 3, 0, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0});
+     },
+     false,
+     {"TIFF TIFFReadDirectoryCheckOrder: Warning, Invalid TIFF directory; tags are not sorted in "
+      "ascending order",
+      "TIFF MissingRequired: TIFF directory is missing required \"StripOffsets\" field",
+      "TIFF Error while opening TIFF: data is invalid"}},
+    // Beside a picture they are noise.
+    {"TiffLoadsWithoutAWord",
+     [](const auto& folder) {
+         PictureHandle picture = MakeRandomPicture(5, 3, 24, 9);
+         return SavedPicture(picture.get(), FIF_TIFF, folder / "fine.tif");
+     },
+     true,
      {}},
     {"WrongExtensionIsReadByContent",
      [](const auto& folder) {
@@ -252,13 +308,38 @@ TEST_F(LoaderFixture, MissingDecoderIsAFailedOpenThatSaysSo) {
 }
 
 TEST_F(LoaderFixture, DecoderThatNeverFinishesIsStoppedAtTheDeadline) {
-    // Opening a pipe that nobody writes blocks the decoder for good.
-    const std::string pipe = PathOf("pipe.png");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    SetDecoderPath(StandIn("#!/bin/sh\nexec sleep 60\n"));
     SetDecodeDeadlines({std::chrono::milliseconds(300), std::chrono::seconds(5)});
-    EXPECT_EQ(LoadedPictureHandle(LoadPicture(pipe, 0)), nullptr);
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(PathOf("any.png"), 0)), nullptr);
     EXPECT_THAT(shown, ElementsAre("The picture took longer than 0.3 s to decode; its decoder "
                                    "was stopped."));
+}
+
+TEST_F(LoaderFixture, PipeIsRefusedEvenWithAWriterOfferingAPicture) {
+    const std::string pipe = PathOf("pipe.png");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::vector<BYTE> png =
+        ReadBytes(SavedPicture(MakeRandomPicture(6, 5, 24, 8).get(), FIF_PNG, PathOf("small.png")));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> written{false};
+    // The writer gets in as soon as anyone opens the pipe to read it.
+    std::thread writer([&] {
+        while (!stop) {
+            const int end = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (end >= 0) {
+                written = write(end, png.data(), png.size()) > 0;
+                close(end);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(pipe, 0)), nullptr);
+    stop = true;
+    writer.join();
+    EXPECT_FALSE(written);
+    EXPECT_THAT(shown, ElementsAre("This is a named pipe (FIFO), not a file: pictures are opened "
+                                   "only from files."));
 }
 
 TEST_F(LoaderFixture, DecoderStartedAheadThatDiedBeforeUseIsReplaced) {
@@ -310,6 +391,33 @@ TEST_F(LoaderFixture, AnEarlyDecodeIsTakenOverByTheOpenOfTheSamePicture) {
     EXPECT_THAT(shown, IsEmpty());
 }
 
+// The open of the command-line picture goes the policy's way from the early decode on: the
+// picture comes with its display form, as from an open started later.
+TEST_F(LoaderFixture, AnEarlyDecodeIsOpenedThroughTheOpenPolicyWithItsDisplayForm) {
+    const PictureHandle made = MakeRandomPicture(9, 7, 24, 11);
+    const std::string path = SavedPicture(made.get(), FIF_PNG, PathOf("early-open.png"));
+    const std::vector<pid_t> before = DecoderChildren();
+    StartEarlyDecode(path, 0);
+    std::vector<pid_t> early = AwaitDecoderChildren(before.size() + 1);
+    std::erase_if(early, [&](pid_t child) { return std::ranges::count(before, child) != 0; });
+    ASSERT_EQ(early.size(), 1u);
+    AwaitEnd(early[0]);
+    std::filesystem::remove(path);
+
+    LoadedPictureHandle taken;
+    std::optional<DisplayForm> display;
+    const OpenOutcome outcome =
+        OpenPictureFile(path, [&](LoadedPictureHandle picture, std::optional<DisplayForm> form) {
+            taken = std::move(picture);
+            display = std::move(form);
+        });
+    EXPECT_EQ(outcome, OpenOutcome::kShown);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(RowBytes(taken.get()), RowBytes(made.get()));
+    EXPECT_TRUE(display.has_value());
+    EXPECT_THAT(shown, IsEmpty());
+}
+
 TEST_F(LoaderFixture, AnEarlyDecodeOfAnotherPictureIsNotTakenForThisOne) {
     const PictureHandle first = MakeRandomPicture(9, 7, 24, 9);
     const PictureHandle second = MakeRandomPicture(5, 8, 24, 10);
@@ -324,29 +432,23 @@ TEST_F(LoaderFixture, AnEarlyDecodeOfAnotherPictureIsNotTakenForThisOne) {
     EXPECT_EQ(RowBytes(again.get()), RowBytes(first.get()));
 }
 
+TEST_F(LoaderFixture, DecoderOutOfProcessorTimeSaysHowMuchItHad) {
+    SetDecoderPath(StandIn("#!/bin/sh\nulimit -S -t 1\nwhile :; do :; done\n"));
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(PathOf("any.png"), 0)), nullptr);
+    EXPECT_THAT(shown, ElementsAre("The picture needed more than 1 s of processor time to "
+                                   "decode; its decoder was stopped."));
+}
+
 TEST_F(LoaderFixture, CrashedDecoderIsAFailedOpenAndTheNextOpenLoads) {
-    const std::string pipe = PathOf("pipe.png");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string path =
         SavedPicture(MakeRandomPicture(6, 5, 24, 7).get(), FIF_PNG, PathOf("small.png"));
-    SetDecodeDeadlines({std::chrono::milliseconds(20'000), std::chrono::seconds(10)});
-    // The decoder that waits on the pipe and the one started for the next open both die.
-    std::vector<pid_t> crashed;
-    std::thread crash([&crashed] {
-        crashed = AwaitDecoderChildren(2);
-        for (const pid_t child : crashed) {
-            kill(child, SIGSEGV);
-        }
-    });
-    EXPECT_EQ(LoadedPictureHandle(LoadPicture(pipe, 0)), nullptr);
-    crash.join();
+    SetDecoderPath(StandIn("#!/bin/sh\nkill -SEGV $$\n"));
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
     EXPECT_THAT(shown, ElementsAre("The picture decoder crashed on this file (SIGSEGV, "
                                    "Segmentation fault)."));
-    for (const pid_t child : crashed) {
-        AwaitEnd(child);
-    }
 
     shown.clear();
+    SetDecoderPath(KORVEL_DECODER);
     EXPECT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
     EXPECT_THAT(shown, IsEmpty());
 }

@@ -57,6 +57,14 @@ class LoaderFixture : public testing::Test {
 
     std::string PathOf(const std::string& name) const { return (folder / name).string(); }
 
+    // A program that takes the decoder's place.
+    std::string StandIn(const std::string& script) const {
+        const std::string path = PathOf("stand-in-decoder");
+        std::ofstream(path) << script;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+
     std::filesystem::path folder;
     std::vector<std::string> shown;
     std::vector<UINT> types;

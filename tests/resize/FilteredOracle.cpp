@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace oracle {
 
@@ -42,52 +43,62 @@ bool Filterable(FIBITMAP* bitmap) {
     return bpp == 1 || bpp == 8 || bpp == 24 || bpp == 32;
 }
 
-// One destination pixel from the span's samples, written as bytes at `out`.
-void FilterPixel(FIBITMAP* source, const Span& span, const BYTE* const* samples, BYTE* out) {
-    if (FreeImage_GetBPP(source) == 1) {
+// The samples of one source line (or column) as bytes, `bytes` of them a sample; a 1-bit
+// sample is its count.
+struct Line {
+    bool bits;
+    unsigned bytes;
+    std::vector<BYTE> samples;
+    BYTE Sample(int i, unsigned k) const {
+        return samples[static_cast<std::size_t>(i) * bytes + k];
+    }
+};
+
+// Destination pixel u from its span's samples, every weight of the span from the first to the
+// last, written as bytes at `out`.
+void FilterPixel(const Line& line, const CContributionTable& table, std::uint32_t u, BYTE* out) {
+    if (line.bits) {
         double sum = 0;
-        for (int i = span.first; i <= span.last; ++i) {
-            sum = sum + span.weights[i - span.first] * samples[i][0];
+        for (int i = table.First(u); i <= table.Last(u); ++i) {
+            sum = sum + table.Weight(u, i) * line.Sample(i, 0);
         }
         out[0] = Clamp(sum * 255);
         return;
     }
-    const unsigned bytes = PixelBytes(source);
     double sums[4] = {0, 0, 0, 0};
-    for (unsigned k = 0; k < bytes; ++k) {
-        for (int i = span.first; i <= span.last; ++i) {
-            sums[k] = sums[k] + span.weights[i - span.first] * samples[i][k];
+    for (unsigned k = 0; k < line.bytes; ++k) {
+        for (int i = table.First(u); i <= table.Last(u); ++i) {
+            sums[k] = sums[k] + table.Weight(u, i) * line.Sample(i, k);
         }
         out[k] = Clamp(sums[k]);
     }
 }
 
-// The samples of one source line (or column) as bytes, a 1-bit sample as its count.
-std::vector<std::vector<BYTE>> Samples(FIBITMAP* source, std::uint32_t length, bool alongRow,
-                                       std::uint32_t index) {
-    std::vector<std::vector<BYTE>> samples(length);
-    const unsigned bytes = FreeImage_GetBPP(source) == 1 ? 1 : PixelBytes(source);
+Line Samples(FIBITMAP* source, std::uint32_t length, bool alongRow, std::uint32_t index) {
+    Line samples;
+    samples.bits = FreeImage_GetBPP(source) == 1;
+    samples.bytes = samples.bits ? 1 : PixelBytes(source);
+    samples.samples.reserve(static_cast<std::size_t>(length) * samples.bytes);
+    const BYTE* bits = FreeImage_GetBits(source);
+    const unsigned pitch = FreeImage_GetPitch(source);
     for (std::uint32_t i = 0; i < length; ++i) {
         const std::uint32_t x = alongRow ? i : index;
         const std::uint32_t y = alongRow ? index : i;
-        const BYTE* line = FreeImage_GetBits(source) + y * FreeImage_GetPitch(source);
-        if (FreeImage_GetBPP(source) == 1) {
-            samples[i] = {static_cast<BYTE>(Counts(source, line, static_cast<int>(x)))};
+        const BYTE* line = bits + y * pitch;
+        if (samples.bits) {
+            samples.samples.push_back(static_cast<BYTE>(Counts(source, line, static_cast<int>(x))));
         } else {
-            samples[i].assign(line + x * bytes, line + (x + 1) * bytes);
+            samples.samples.insert(samples.samples.end(), line + x * samples.bytes,
+                                   line + (x + 1) * samples.bytes);
         }
     }
     return samples;
 }
 
-void FilterLine(FIBITMAP* source, const std::vector<Span>& table,
-                const std::vector<std::vector<BYTE>>& line, BYTE* out, std::size_t outStep) {
-    std::vector<const BYTE*> pointers;
-    for (const auto& sample : line) {
-        pointers.push_back(sample.data());
-    }
-    for (std::size_t u = 0; u < table.size(); ++u) {
-        FilterPixel(source, table[u], pointers.data(), out + u * outStep);
+void FilterLine(const CContributionTable& table, std::uint32_t length, const Line& line, BYTE* out,
+                std::size_t outStep) {
+    for (std::uint32_t u = 0; u < length; ++u) {
+        FilterPixel(line, table, u, out + u * outStep);
     }
 }
 
@@ -116,13 +127,13 @@ void ScaleRows(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t wi
         }
         return;
     }
-    const auto table = ContributionTable(kernel, destinationWidth, width);
+    const CContributionTable table(kernel, destinationWidth, width);
     if (!Filterable(source)) {
         return;
     }
     const unsigned outBytes = FreeImage_GetBPP(destination) / 8;
     for (std::uint32_t y = 0; y < height; ++y) {
-        FilterLine(source, table, Samples(source, width, true, y),
+        FilterLine(table, destinationWidth, Samples(source, width, true, y),
                    FreeImage_GetScanLine(destination, static_cast<int>(y)), outBytes);
     }
 }
@@ -138,14 +149,15 @@ void ScaleColumns(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t
         }
         return;
     }
-    const auto table = ContributionTable(kernel, destinationHeight, height);
+    const CContributionTable table(kernel, destinationHeight, height);
     if (!Filterable(source)) {
         return;
     }
     const unsigned outBytes = FreeImage_GetBPP(destination) / 8;
     std::vector<BYTE> column(destinationHeight * 4);
     for (std::uint32_t x = 0; x < width; ++x) {
-        FilterLine(source, table, Samples(source, height, false, x), column.data(), outBytes);
+        FilterLine(table, destinationHeight, Samples(source, height, false, x), column.data(),
+                   outBytes);
         for (std::uint32_t y = 0; y < destinationHeight; ++y) {
             std::memcpy(
                 FreeImage_GetBits(destination) + y * FreeImage_GetPitch(destination) + x * outBytes,
@@ -177,14 +189,14 @@ BYTE* Origin(int scaledWidth, int scaledHeight, int canvasDepth, int canvasWidth
 void ScaleRowsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t width,
                          std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
                          int canvasWidth, int canvasHeight, BYTE* canvasBits) {
-    const auto table = ContributionTable(kernel, scaledWidth, width);
+    const CContributionTable table(kernel, scaledWidth, width);
     BYTE* origin = Origin(static_cast<int>(scaledWidth), static_cast<int>(scaledHeight),
                           canvasDepth, canvasWidth, canvasHeight, canvasBits);
     const int stride = Stride(canvasWidth, canvasDepth == 1 ? 8 : canvasDepth);
     const unsigned bytes = PixelBytes(source);
     for (std::uint32_t y = 0; y < scaledHeight; ++y) {
         std::vector<BYTE> line(scaledWidth * bytes);
-        FilterLine(source, table, Samples(source, width, true, y), line.data(), bytes);
+        FilterLine(table, scaledWidth, Samples(source, width, true, y), line.data(), bytes);
         std::memcpy(origin + y * stride, line.data(), line.size());
     }
 }
@@ -192,14 +204,14 @@ void ScaleRowsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::u
 void ScaleColumnsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t height,
                             std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
                             int canvasWidth, int canvasHeight, BYTE* canvasBits) {
-    const auto table = ContributionTable(kernel, scaledHeight, height);
+    const CContributionTable table(kernel, scaledHeight, height);
     BYTE* origin = Origin(static_cast<int>(scaledWidth), static_cast<int>(scaledHeight),
                           canvasDepth, canvasWidth, canvasHeight, canvasBits);
     const int stride = Stride(canvasWidth, canvasDepth == 1 ? 8 : canvasDepth);
     const unsigned bytes = PixelBytes(source);
     std::vector<BYTE> column(scaledHeight * bytes);
     for (std::uint32_t x = 0; x < scaledWidth; ++x) {
-        FilterLine(source, table, Samples(source, height, false, x), column.data(), bytes);
+        FilterLine(table, scaledHeight, Samples(source, height, false, x), column.data(), bytes);
         for (std::uint32_t y = 0; y < scaledHeight; ++y) {
             std::memcpy(origin + y * stride + x * bytes, column.data() + y * bytes, bytes);
         }
@@ -240,51 +252,6 @@ int Scale(const CResampleKernel& kernel, FIBITMAP* picture, int scaledWidth, int
 }
 
 }  // namespace
-
-std::vector<Span> ContributionTable(const CResampleKernel& kernel, std::uint32_t destinationLength,
-                                    std::uint32_t sourceLength) {
-    const double scale = static_cast<double>(destinationLength) / static_cast<double>(sourceLength);
-    double support = kernel.Support();
-    double factor = 1.0;
-    if (scale < 1) {
-        support = support / scale;
-        factor = scale;
-    }
-    const int window = 2 * static_cast<int>(std::ceil(support)) + 1;
-    const double offset = 0.5 / scale - 0.5;
-    std::vector<Span> table(destinationLength);
-    for (std::uint32_t u = 0; u < destinationLength; ++u) {
-        Span& span = table[u];
-        span.weights.assign(static_cast<std::size_t>(window), 0.0);
-        const double centre = u / scale + offset;
-        span.first = std::max(0, static_cast<int>(std::floor(centre - support)));
-        span.last = std::min(static_cast<int>(std::ceil(centre + support)),
-                             static_cast<int>(sourceLength) - 1);
-        if (span.last - span.first + 1 > window) {
-            span.first = span.first + 1;
-        }
-        double total = 0;
-        for (int i = span.first; i <= span.last; ++i) {
-            const double w = factor * kernel.Evaluate((centre - i) * factor);
-            span.weights[i - span.first] = w;
-            total = total + w;
-        }
-        if (total > 0 && total != 1) {
-            for (int k = 0; k <= span.last - span.first; ++k) {
-                span.weights[k] = span.weights[k] / total;
-            }
-            int k = span.last - span.first;
-            while (span.weights[k] == 0) {
-                if (span.last == span.first) {
-                    break;
-                }
-                span.last = span.last - 1;
-                k = k - 1;
-            }
-        }
-    }
-    return table;
-}
 
 int ScaleFiltered(FIBITMAP* source, int scaledWidth, int scaledHeight, unsigned kernelType,
                   int canvasDepth, int canvasWidth, int canvasHeight, BYTE* canvasBits) {

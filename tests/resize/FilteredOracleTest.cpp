@@ -1,14 +1,17 @@
 #include "FilteredOracle.h"
 #include "ResizePictures.h"
 #include "pixels/PixelLayout.h"
-#include "resize/InstructionSet.h"
 #include "resize/Resize.h"
+#include "support/InstructionSets.h"
 #include "support/ViewGeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,11 +94,103 @@ struct Geometry {
     int scaledWidth, scaledHeight, canvasWidth, canvasHeight;
 };
 
-std::string Describe(const DepthCase& depth, const KernelEntry& kernel, const Geometry& g) {
-    return std::string(depth.name) + ", " + kernel.name + ": " + std::to_string(g.width) + "x" +
+std::string Describe(const std::string& picture, const KernelEntry& kernel, const Geometry& g) {
+    return picture + ", " + kernel.name + ": " + std::to_string(g.width) + "x" +
            std::to_string(g.height) + " scaled to " + std::to_string(g.scaledWidth) + "x" +
            std::to_string(g.scaledHeight) + " in a canvas " + std::to_string(g.canvasWidth) + "x" +
            std::to_string(g.canvasHeight);
+}
+
+// How a canvas's bytes lie, to name the pixels where two canvases differ.
+struct CanvasShape {
+    int width;
+    int height;
+    int pixelBytes;
+    std::size_t stride;
+};
+
+CanvasShape ShapeOf(const Geometry& g, int canvasDepth) {
+    return {g.canvasWidth, g.canvasHeight, canvasDepth / 8,
+            RowStride(static_cast<std::uint32_t>(g.canvasWidth),
+                      static_cast<std::uint32_t>(canvasDepth))};
+}
+
+// A pixel's bytes in memory order, "57" or "12,200,57"; a row's padding may cut the last one.
+std::string PixelText(const std::vector<BYTE>& canvas, const CanvasShape& shape, int row,
+                      int pixel) {
+    const std::size_t start = static_cast<std::size_t>(pixel) * shape.pixelBytes;
+    const std::size_t end = std::min(start + shape.pixelBytes, shape.stride);
+    std::string text;
+    for (std::size_t i = start; i < end; ++i) {
+        text += (i == start ? "" : ",") +
+                std::to_string(canvas[static_cast<std::size_t>(row) * shape.stride + i]);
+    }
+    return text;
+}
+
+// The same bytes, or the rows and pixels where the canvases differ with both canvases' pixels
+// there, from the first differing row and pixel on: a byte index alone says nothing about a
+// pattern.
+testing::AssertionResult SameCanvas(const std::vector<BYTE>& actual,
+                                    const std::vector<BYTE>& expected, const CanvasShape& shape) {
+    constexpr int kShownRows = 6;
+    constexpr int kShownPixels = 12;
+    if (actual.size() != expected.size()) {
+        return testing::AssertionFailure()
+               << actual.size() << " bytes instead of " << expected.size();
+    }
+    std::size_t differing = 0;
+    int lowRow = shape.height, highRow = -1;
+    int lowPixel = static_cast<int>(shape.stride), highPixel = -1;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (actual[i] != expected[i]) {
+            const int row = static_cast<int>(i / shape.stride);
+            const int pixel = static_cast<int>(i % shape.stride) / shape.pixelBytes;
+            ++differing;
+            lowRow = std::min(lowRow, row);
+            highRow = std::max(highRow, row);
+            lowPixel = std::min(lowPixel, pixel);
+            highPixel = std::max(highPixel, pixel);
+        }
+    }
+    if (differing == 0) {
+        return testing::AssertionSuccess();
+    }
+    const int lastRow = std::min(highRow, lowRow + kShownRows - 1);
+    const int lastPixel = std::min(highPixel, lowPixel + kShownPixels - 1);
+    std::size_t column = 0;
+    for (int row = lowRow; row <= lastRow; ++row) {
+        for (int pixel = lowPixel; pixel <= lastPixel; ++pixel) {
+            column = std::max({column, PixelText(actual, shape, row, pixel).size(),
+                               PixelText(expected, shape, row, pixel).size(),
+                               std::to_string(pixel).size()});
+        }
+    }
+    std::ostringstream report;
+    report << differing << " bytes differ, in rows " << lowRow << ".." << highRow
+           << " (counted from the bottom) and pixels " << lowPixel << ".." << highPixel
+           << " of a canvas " << shape.width << " x " << shape.height << " with "
+           << shape.pixelBytes << "-byte pixels; rows " << lowRow << ".." << lastRow << ", pixels "
+           << lowPixel << ".." << lastPixel << ":\n";
+    const int label = 16;
+    report << std::setw(label) << std::left << "pixel" << std::right;
+    for (int pixel = lowPixel; pixel <= lastPixel; ++pixel) {
+        report << ' ' << std::setw(static_cast<int>(column)) << pixel;
+    }
+    report << '\n';
+    for (int row = lowRow; row <= lastRow; ++row) {
+        for (const bool wanted : {true, false}) {
+            const std::string name =
+                "row " + std::to_string(row) + (wanted ? " expected" : " actual");
+            report << std::setw(label) << std::left << name << std::right;
+            for (int pixel = lowPixel; pixel <= lastPixel; ++pixel) {
+                report << ' ' << std::setw(static_cast<int>(column))
+                       << PixelText(wanted ? expected : actual, shape, row, pixel);
+            }
+            report << '\n';
+        }
+    }
+    return testing::AssertionFailure() << report.str();
 }
 
 // The whole scaled picture from the oracle, cropped or centred as the canvas shows it.
@@ -147,19 +242,24 @@ std::vector<BYTE> Expected(FIBITMAP* picture, const KernelEntry& kernel, const G
     return canvas;
 }
 
-// One render of a picture made from `seed` against the oracle's crop of the whole.
-void ExpectOraclesBytes(const DepthCase& depth, const KernelEntry& kernel, const Geometry& g,
-                        std::uint32_t seed) {
-    SCOPED_TRACE(Describe(depth, kernel, g));
-    const PictureHandle picture = MakeSource(depth.source, g.width, g.height, seed);
-    const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
-    const std::vector<BYTE> expected = Expected(picture.get(), kernel, g, canvasDepth);
+// One render of the picture, g.width x g.height, against the oracle's crop of the whole.
+void ExpectOraclesBytes(FIBITMAP* picture, const KernelEntry& kernel, const Geometry& g) {
+    const int canvasDepth = static_cast<int>(CanvasDepth(FreeImage_GetBPP(picture)));
+    const std::vector<BYTE> expected = Expected(picture, kernel, g, canvasDepth);
     GuardedTarget canvas(expected.size(), kFill);
-    ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, kernel.type, canvasDepth,
+    ASSERT_EQ(ScaleFiltered(picture, g.scaledWidth, g.scaledHeight, kernel.type, canvasDepth,
                             g.canvasWidth, g.canvasHeight, canvas.data()),
               1);
     ASSERT_TRUE(canvas.GuardsIntact());
-    ASSERT_TRUE(canvas.Bytes() == expected);
+    ASSERT_TRUE(SameCanvas(canvas.Bytes(), expected, ShapeOf(g, canvasDepth)));
+}
+
+// The same for a picture made from `seed`.
+void ExpectOraclesBytes(const DepthCase& depth, const KernelEntry& kernel, const Geometry& g,
+                        std::uint32_t seed) {
+    SCOPED_TRACE(Describe(depth.name, kernel, g));
+    const PictureHandle picture = MakeSource(depth.source, g.width, g.height, seed);
+    ExpectOraclesBytes(picture.get(), kernel, g);
 }
 
 // Small pictures, shrunk and enlarged, in canvases that hold them or show a window of them,
@@ -177,97 +277,206 @@ Geometry RandomGeometry(std::mt19937& random) {
     return g;
 }
 
-const char* Name(InstructionSet set) {
-    return set == InstructionSet::kAvx2 ? "AVX2" : "plain";
-}
-
-// Runs the passes with one instruction set for as long as it lives.
-class ChosenInstructionSet {
-  public:
-    explicit ChosenInstructionSet(InstructionSet set) { ChooseInstructionSet(set); }
-    ~ChosenInstructionSet() { ChooseInstructionSet(std::nullopt); }
-    ChosenInstructionSet(const ChosenInstructionSet&) = delete;
-    ChosenInstructionSet& operator=(const ChosenInstructionSet&) = delete;
-};
-
-class FilteredOracle : public testing::TestWithParam<InstructionSet> {};
-
 // Every instruction set that this processor runs, the plain fallback included, gives the
 // oracle's bytes.
-TEST_P(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
-    const ChosenInstructionSet chosen(GetParam());
-    std::mt19937 random(2024);
-    for (const DepthCase& depth : kDepths) {
-        for (const KernelEntry& kernel : ResampleKernels()) {
-            for (int round = 0; round < 30; ++round) {
-                const Geometry g = RandomGeometry(random);
-                SCOPED_TRACE(Describe(depth, kernel, g));
-                const PictureHandle picture =
-                    MakeSource(depth.source, g.width, g.height, static_cast<std::uint32_t>(round));
-                const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
-                const std::vector<BYTE> expected = Expected(picture.get(), kernel, g, canvasDepth);
+TEST(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
+    OnEveryInstructionSet([] {
+        std::mt19937 random(2024);
+        for (const DepthCase& depth : kDepths) {
+            for (const KernelEntry& kernel : ResampleKernels()) {
+                for (int round = 0; round < 30; ++round) {
+                    const Geometry g = RandomGeometry(random);
+                    SCOPED_TRACE(Describe(depth.name, kernel, g));
+                    const PictureHandle picture = MakeSource(depth.source, g.width, g.height,
+                                                             static_cast<std::uint32_t>(round));
+                    const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
+                    const std::vector<BYTE> expected =
+                        Expected(picture.get(), kernel, g, canvasDepth);
 
-                GuardedTarget canvas(expected.size(), kFill);
-                ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, kernel.type,
-                                        canvasDepth, g.canvasWidth, g.canvasHeight, canvas.data()),
-                          1);
-                ASSERT_TRUE(canvas.GuardsIntact());
-                const std::vector<BYTE> actual = canvas.Bytes();
-                const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
-                ASSERT_TRUE(mismatch.first == actual.end())
-                    << "first difference at byte " << (mismatch.first - actual.begin()) << ": "
-                    << int(*mismatch.first) << " instead of " << int(*mismatch.second);
+                    GuardedTarget canvas(expected.size(), kFill);
+                    ASSERT_EQ(
+                        ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, kernel.type,
+                                      canvasDepth, g.canvasWidth, g.canvasHeight, canvas.data()),
+                        1);
+                    ASSERT_TRUE(canvas.GuardsIntact());
+                    ASSERT_TRUE(SameCanvas(canvas.Bytes(), expected, ShapeOf(g, canvasDepth)));
+                }
             }
         }
-    }
+    });
 }
 
 // Lines of several blocks of the row pass, heights that its groups of lines do not divide, and
-// canvases of several bands of rows in both orders, shrunk, enlarged and windowed.
-TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
-    const ChosenInstructionSet chosen(GetParam());
-    const Geometry geometries[] = {
-        {301, 23, 203, 37, 210, 40},    {97, 13, 301, 29, 150, 27},  {160, 9, 129, 9, 129, 9},
-        {40, 150, 37, 290, 40, 300},    {40, 150, 37, 290, 40, 200}, {60, 150, 290, 300, 200, 290},
-        {301, 200, 203, 131, 150, 140},
-    };
-    for (const DepthCase& depth : kDepths) {
-        for (const KernelEntry& kernel : ResampleKernels()) {
-            // The viewer's two kernels, and one whose negative lobes reach both limits.
-            if (kernel.type != KERNEL_BOX && kernel.type != KERNEL_BILINEAR &&
-                kernel.type != KERNEL_LANCZOS3) {
-                continue;
-            }
-            for (const Geometry& g : geometries) {
-                ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, kernel, g, 11));
+// canvases of several bands of rows in both orders, shrunk, enlarged and windowed, with every
+// kernel.
+TEST(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
+    OnEveryInstructionSet([] {
+        const Geometry geometries[] = {
+            {301, 23, 203, 37, 210, 40},    {97, 13, 301, 29, 150, 27},
+            {160, 9, 129, 9, 129, 9},       {40, 150, 37, 290, 40, 300},
+            {40, 150, 37, 290, 40, 200},    {60, 150, 290, 300, 200, 290},
+            {301, 200, 203, 131, 150, 140},
+        };
+        for (const DepthCase& depth : kDepths) {
+            for (const KernelEntry& kernel : ResampleKernels()) {
+                for (const Geometry& g : geometries) {
+                    ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, kernel, g, 11));
+                }
             }
         }
-    }
+    });
 }
 
 // Box shrinks by whole and fractional factors, whose spans all weigh the same: 3.125 (the
 // usual fit), 3, 4, 5, 7, 1.06, 33; and 6 and 260, whose spans keep the double passes (an
 // even count other than a power of two, and too many taps). Picture and canvas both ways
 // round, windows included.
-TEST_P(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
-    const ChosenInstructionSet chosen(GetParam());
-    const Geometry geometries[] = {
-        {250, 100, 80, 32, 80, 32}, {90, 31, 30, 10, 31, 12},  {64, 48, 16, 12, 10, 9},
-        {100, 35, 20, 7, 24, 9},    {140, 70, 20, 10, 20, 10}, {17, 170, 16, 160, 17, 150},
-        {99, 66, 3, 2, 5, 5},       {120, 60, 20, 10, 21, 11}, {520, 30, 2, 20, 3, 18},
-        {75, 250, 24, 80, 20, 70},
-    };
-    for (const DepthCase& depth : kDepths) {
-        for (const Geometry& g : geometries) {
-            ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, ResampleKernels()[KERNEL_BOX], g, 5));
+TEST(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
+    OnEveryInstructionSet([] {
+        const Geometry geometries[] = {
+            {250, 100, 80, 32, 80, 32}, {90, 31, 30, 10, 31, 12},  {64, 48, 16, 12, 10, 9},
+            {100, 35, 20, 7, 24, 9},    {140, 70, 20, 10, 20, 10}, {17, 170, 16, 160, 17, 150},
+            {99, 66, 3, 2, 5, 5},       {120, 60, 20, 10, 21, 11}, {520, 30, 2, 20, 3, 18},
+            {75, 250, 24, 80, 20, 70},
+        };
+        for (const DepthCase& depth : kDepths) {
+            for (const Geometry& g : geometries) {
+                ASSERT_NO_FATAL_FAILURE(
+                    ExpectOraclesBytes(depth, ResampleKernels()[KERNEL_BOX], g, 5));
+            }
         }
-    }
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySupportedSet, FilteredOracle,
-                         testing::ValuesIn(SupportedInstructionSets()),
-                         [](const testing::TestParamInfo<InstructionSet>& info) {
-                             return std::string(Name(info.param));
-                         });
+// A ramp or an edge along the line in every byte, another one in each byte of a pixel and in
+// each row: rising over the whole line, a step from 0 to 255 in the middle, falling, a step down.
+PictureHandle MakeRampsAndEdges(unsigned width, unsigned height, unsigned bpp) {
+    PictureHandle picture = MakePicture(width, height, bpp);
+    const unsigned bytes = bpp / 8;
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* line = FreeImage_GetScanLine(picture.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned rising = x * 255 / std::max(width - 1, 1u);
+            const unsigned step = 2 * x < width ? 0 : 255;
+            const unsigned levels[] = {rising, step, 255 - rising, 255 - step};
+            for (unsigned k = 0; k < bytes; ++k) {
+                line[x * bytes + k] = static_cast<BYTE>(levels[(k + y) % 4]);
+            }
+        }
+    }
+    return picture;
+}
+
+struct Factor {
+    int times;
+    int over;
+};
+
+// Shrinks and enlargements by simple fractions. Their sample centres fall on whole source
+// pixels and on sevenths, thirds and halves of them, where kernels have exact zeros and spans
+// get zero weights at their ends; 39/5 is the worked example's.
+const Factor kFactors[] = {
+    {1, 7}, {1, 5}, {2, 7}, {1, 3}, {1, 2}, {2, 3}, {5, 7}, {6, 7}, {8, 7},  {4, 3},  {3, 2},
+    {2, 1}, {7, 3}, {5, 2}, {3, 1}, {7, 2}, {4, 1}, {5, 1}, {7, 1}, {39, 5}, {11, 1},
+};
+
+// Every kernel on lines of every width up to 80, each scaled by every factor: with its height
+// kept, which changes the height first when the width grows, and for enlargements up to 3.5
+// also with its height made 3.5 times as large, which then changes the width first. Of the
+// two, one canvas is as wide as the scaled picture and the other shows the middle two thirds
+// of it, by turns from one width to the next. Spans at both ends of a line, spans with
+// negative lobes over edges and spans whose end weights are exact zeros all meet the padded
+// row pass here.
+TEST(FilteredOracle, EveryKernelGivesTheOraclesBytesOnRampsAndEdges) {
+    OnEveryInstructionSet([] {
+        for (const unsigned bpp : {8u, 24u, 32u}) {
+            const std::string name = std::to_string(bpp) + "-bit ramps and edges";
+            for (unsigned width = 1; width <= 80; ++width) {
+                const PictureHandle picture = MakeRampsAndEdges(width, 2, bpp);
+                const bool wholeFirst = width % 2 == 0;
+                for (const Factor& f : kFactors) {
+                    const int w = static_cast<int>(width);
+                    const int scaled = std::max(1, (w * f.times + f.over / 2) / f.over);
+                    const int window = std::max(1, scaled - scaled / 3);
+                    std::vector<Geometry> geometries{
+                        {width, 2, scaled, 2, wholeFirst ? scaled : window, 2}};
+                    if (f.times > f.over && 2 * f.times <= 7 * f.over) {
+                        geometries.push_back(
+                            {width, 2, scaled, 7, wholeFirst ? window : scaled, 4});
+                    }
+                    for (const KernelEntry& kernel : ResampleKernels()) {
+                        for (const Geometry& g : geometries) {
+                            SCOPED_TRACE(Describe(name, kernel, g));
+                            ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(picture.get(), kernel, g));
+                        }
+                    }
+                }
+            }
+        }
+    });
+}
+
+// An 8-bit grey line whose pixel x holds step * x, enlarged into a canvas of the scaled size,
+// and the levels that pixels firstPixel onwards hold in every row. Each level is the span's
+// weights from the contribution table times the line's pixels, summed in double and rounded
+// half up.
+struct WorkedRow {
+    const char* name;
+    KernelType kernel;
+    unsigned step;
+    Geometry geometry;
+    int firstPixel;
+    std::vector<int> levels;
+};
+
+const WorkedRow kWorkedRows[] = {
+    // Pixel 448's centre is source pixel 57 exactly: its span's weights are 0, 0, 1, 0, 0. The
+    // sums are 57.128, 57.256, 57.385, 57.513, 57.641 and 57.769, the ramp's own values there.
+    {"CatmullRom75To585",
+     KERNEL_CATMULLROM,
+     1,
+     {75, 1, 585, 8, 585, 8},
+     449,
+     {57, 57, 57, 58, 58, 58}},
+    // Pixel 64's centre is source pixel 27 1/7, 8/7 from pixel 26, where the kernel is 0. The
+    // kernel keeps a ramp straight: the sums are 3u - 2 for pixel u.
+    {"Bicubic33To77",
+     KERNEL_BICUBIC,
+     7,
+     {33, 1, 77, 4, 77, 4},
+     62,
+     {184, 187, 190, 193, 196, 199, 202, 205, 208}},
+};
+
+TEST(FilteredOracle, WorkedEnlargementsGiveTheirLevels) {
+    OnEveryInstructionSet([] {
+        for (const WorkedRow& row : kWorkedRows) {
+            SCOPED_TRACE(row.name);
+            const Geometry& g = row.geometry;
+            std::vector<BYTE> line(g.width);
+            for (unsigned x = 0; x < g.width; ++x) {
+                line[x] = static_cast<BYTE>(x * row.step);
+            }
+            const PictureHandle picture = MakePicture(g.width, 1, 8, {line});
+            const std::size_t stride = RowStride(static_cast<std::uint32_t>(g.canvasWidth), 8);
+            GuardedTarget canvas(stride * static_cast<std::size_t>(g.canvasHeight), kFill);
+            ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, row.kernel, 8,
+                                    g.canvasWidth, g.canvasHeight, canvas.data()),
+                      1);
+            ASSERT_TRUE(canvas.GuardsIntact());
+            const std::vector<BYTE> bytes = canvas.Bytes();
+            for (int y = 0; y < g.canvasHeight; ++y) {
+                const auto from =
+                    bytes.begin() + static_cast<std::ptrdiff_t>(y * stride) + row.firstPixel;
+                EXPECT_EQ(
+                    std::vector<int>(from, from + static_cast<std::ptrdiff_t>(row.levels.size())),
+                    row.levels)
+                    << "row " << y;
+            }
+            EXPECT_NO_FATAL_FAILURE(
+                ExpectOraclesBytes(picture.get(), ResampleKernels()[row.kernel], g));
+        }
+    });
+}
 
 }  // namespace

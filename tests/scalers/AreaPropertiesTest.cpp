@@ -1,6 +1,6 @@
 // Properties that every region-capable scaler keeps; each scaler's test file instantiates them.
 #include "pixels/PixelLayout.h"
-#include "scalers/AreaKernels.h"
+#include "support/InstructionSets.h"
 #include "support/ViewGeometry.h"
 #include "tests/scalers/AreaHarness.h"
 
@@ -72,14 +72,6 @@ std::vector<BYTE> TargetPixel(const GuardedTarget& target, const AreaGeometry& g
     return {pixel, pixel + bytes};
 }
 
-// Runs the vector kernels, then the portable ones, whichever the machine would choose.
-class KernelChoices {
-  public:
-    ~KernelChoices() { ForcePortableAreaKernels(false); }
-    std::array<bool, 2> Portable() const { return {false, true}; }
-    void Choose(bool portable) const { ForcePortableAreaKernels(portable); }
-};
-
 // Magnifications far beyond 20, where only a window of a huge scaled picture is drawn.
 float DeepDivisor(std::mt19937& random) {
     return static_cast<float>(1.0 / std::uniform_int_distribution<int>(21, 5000)(random));
@@ -89,10 +81,7 @@ float DeepDivisor(std::mt19937& random) {
 
 TEST_P(AreaScalerTest, MatchesTheOracleOnRandomGeometry) {
     const AreaScaler& scaler = GetParam();
-    const KernelChoices kernels;
-    for (const bool portable : kernels.Portable()) {
-        kernels.Choose(portable);
-        SCOPED_TRACE(portable ? "portable kernels" : "vector kernels where the machine has them");
+    OnEveryInstructionSet([&] {
         std::mt19937 random(kSeed);
         for (int n = 0; n < kRandomCases; ++n) {
             const SourceKind kind = AllSourceKinds()[random() % AllSourceKinds().size()];
@@ -119,7 +108,7 @@ TEST_P(AreaScalerTest, MatchesTheOracleOnRandomGeometry) {
             ASSERT_EQ(actual.result, expected.result);
             ASSERT_EQ(FirstDifference(actual.target.Bytes(), expected.target.Bytes()), -1);
         }
-    }
+    });
 }
 
 TEST_P(AreaScalerTest, FlatPictureStaysFlat) {
