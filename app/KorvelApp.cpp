@@ -17,9 +17,9 @@
 namespace {
 
 // The largest picture the viewer holds, from the profile's "Limits" group; a missing or
-// non-positive value keeps the default.
+// non-positive value keeps the machine's default.
 void ReadPictureBudget(const CWinApp& app) {
-    PictureBudget budget;
+    PictureBudget budget = MachinePictureBudget();
     const auto read = [&app](const char* entry, std::uint64_t unit) -> std::uint64_t {
         const long long count =
             std::strtoll(app.GetProfileString("Limits", entry, "0").c_str(), nullptr, 10);
@@ -49,6 +49,12 @@ BOOL CKorvelApp::InitInstance() {
     SetRegistryKey("Ombrix");
     LoadStdProfileSettings(4);
     ReadPictureBudget(*this);
+    // The picture on the command line decodes while the windows are made.
+    CCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+    if (!commandLine.m_strFileName.empty()) {
+        StartEarlyDecode(commandLine.m_strFileName, 0);
+    }
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClass<CKorvelDoc>,
                                           RuntimeClass<CMainFrame>, RuntimeClass<CKorvelView>));
     EnableShellOpen();
@@ -58,8 +64,6 @@ BOOL CKorvelApp::InitInstance() {
         RegisterShellFileTypes(TRUE);
     }
 
-    CCommandLineInfo commandLine;
-    ParseCommandLine(commandLine);
     if (!ProcessShellCommand(commandLine)) {
         return FALSE;
     }

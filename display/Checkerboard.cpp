@@ -4,9 +4,11 @@
 #include "pixels/PixelLayout.h"
 #include "pixels/TargetWindow.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -46,15 +48,23 @@ int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& reque
     for (unsigned i = 0; i < 256; ++i) {
         ramp[i].rgbRed = ramp[i].rgbGreen = ramp[i].rgbBlue = static_cast<BYTE>(i);
     }
-    std::vector<BYTE> coverage;
-    try {
-        coverage.assign(std::size_t{alphaStride} * height, 255);
-    } catch (const std::bad_alloc&) {
+    // A band draws and reads only its own rows of the alpha target: the others are left
+    // unwritten, so that the bands of one frame do not each fill a whole plane.
+    const std::size_t planeBytes = std::size_t{alphaStride} * height;
+    std::unique_ptr<BYTE[]> coverage(new (std::nothrow) BYTE[planeBytes]);
+    if (!coverage) {
         return 0;
     }
+    const std::uint32_t firstRow = request.bandRows != 0 ? std::min(request.bandBottom, height) : 0;
+    const std::uint32_t lastRow =
+        request.bandRows != 0 ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                    std::uint64_t{request.bandBottom} + request.bandRows, height))
+                              : height;
+    std::memset(coverage.get() + std::size_t{firstRow} * alphaStride, 255,
+                std::size_t{lastRow - firstRow} * alphaStride);
     ScaleRequest alphaRequest = request;
     alphaRequest.source = alpha;
-    alphaRequest.targetBits = coverage.data();
+    alphaRequest.targetBits = coverage.get();
     alphaRequest.targetPalette = ramp.data();
     if (!ScaleInMode(mode, divisor, alphaRequest)) {
         return 0;
@@ -75,7 +85,7 @@ int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& reque
     const std::uint32_t bottomRow = static_cast<std::uint32_t>(to.offset / to.targetStride);
     for (std::uint32_t i = 0; i < to.rows; ++i) {
         BYTE* pixel = request.targetBits + to.offset + std::size_t{i} * to.targetStride;
-        const BYTE* a = coverage.data() + from.offset + std::size_t{i} * from.targetStride;
+        const BYTE* a = coverage.get() + from.offset + std::size_t{i} * from.targetStride;
         const int y = top + static_cast<int>(height - 1 - (bottomRow + i));
         for (std::uint32_t j = 0; j < to.columns; ++j, pixel += 3) {
             if (a[j] == 255) {

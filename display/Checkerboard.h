@@ -27,6 +27,7 @@ constexpr BYTE CheckerAt(int x, int y) {
 // Composites `request`'s 24-bit target, which `mode`'s scaler has just drawn from the
 // premultiplied colour, over the checkerboard; `alpha` is the picture's 8-bit alpha plane, and
 // (left, top) the view's logical point of the target's top-left pixel. 0 when the alpha could
-// not be drawn (memory, or a mode without a scaler); the target is then left as it was.
+// not be drawn (memory, or a mode without a scaler); the target is then left as it was. A
+// banded request (ScaleRequest::bandRows) composites the rows of its band alone.
 int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& request, FIBITMAP* alpha,
                               int left, int top);

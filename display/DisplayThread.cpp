@@ -148,35 +148,58 @@ void CDisplayThread::OnDisplayRender(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDisplayThread::OnDisplayZoom(WPARAM wParam, LPARAM lParam) {
-    if (m_stop.load()) {
-        return;
-    }
-    const ViewMeasure view = MeasureView();
-    if (lParam != 0) {
-        RenderFrame(m_fitDivisor);
-        return;
-    }
-    ZoomStepAround(wParam != 0, MiddleOfView(view));
+    ZoomBurst(WM_DISPLAY_ZOOM, wParam, lParam);
 }
 
 void CDisplayThread::OnDisplayZoomAt(WPARAM wParam, LPARAM lParam) {
+    ZoomBurst(WM_DISPLAY_ZOOM_AT, wParam, lParam);
+}
+
+// Each request moves the divisor on from where the one before left it, but only the newest of
+// those queued one behind the other is drawn: a burst of wheel notches costs one frame. No
+// frame is drawn between them, so every point that a request keeps in place is a point of the
+// frame on the screen, and the newest request's point is the one the drawn frame keeps.
+void CDisplayThread::ZoomBurst(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_stop.load()) {
         return;
     }
     const ViewMeasure view = MeasureView();
+    float divisor = m_zoomDivisor;
+    bool changed = false;
     std::optional<FrameAnchor> anchor;
-    if (m_hasFrame) {
-        const POINT at = UnpackPoint(lParam);
-        anchor =
-            FrameAnchor{PointOfFrame(view.scrollX + at.x, view.scrollY + at.y), false, at.x, at.y};
+    const auto apply = [&](UINT kind, WPARAM out, LPARAM at) {
+        if (kind == WM_DISPLAY_ZOOM && at != 0) {
+            divisor = m_fitDivisor;
+            anchor.reset();
+            changed = true;
+            return;
+        }
+        const auto next = ZoomStep(divisor, out != 0, m_fitDivisor, m_sourceWidth, m_sourceHeight);
+        if (!next) {
+            return;
+        }
+        divisor = *next;
+        changed = true;
+        if (kind == WM_DISPLAY_ZOOM) {
+            anchor = MiddleOfView(view);
+        } else if (m_hasFrame) {
+            const POINT point = UnpackPoint(at);
+            anchor = FrameAnchor{PointOfFrame(view.scrollX + point.x, view.scrollY + point.y),
+                                 false, point.x, point.y};
+        } else {
+            anchor.reset();
+        }
+    };
+    apply(message, wParam, lParam);
+    MSG queued;
+    // A worker asked to stop leaves the rest of the burst to the queue it is abandoning.
+    while (!m_stop.load() &&
+           (TakeNextPostedMessage(&queued, WM_DISPLAY_ZOOM, WM_DISPLAY_ZOOM) ||
+            TakeNextPostedMessage(&queued, WM_DISPLAY_ZOOM_AT, WM_DISPLAY_ZOOM_AT))) {
+        apply(queued.message, queued.wParam, queued.lParam);
     }
-    ZoomStepAround(wParam != 0, anchor);
-}
-
-void CDisplayThread::ZoomStepAround(bool out, const std::optional<FrameAnchor>& anchor) {
-    if (const auto next =
-            ZoomStep(m_zoomDivisor, out, m_fitDivisor, m_sourceWidth, m_sourceHeight)) {
-        RenderFrame(*next, anchor);
+    if (changed) {
+        RenderFrame(divisor, anchor);
     }
 }
 

@@ -82,7 +82,9 @@ class CDisplayThread : public CWinThread {
     PicturePoint PointOfFrame(int x, int y) const;
     // The picture point at the middle of the view as measured.
     std::optional<FrameAnchor> MiddleOfView(const ViewMeasure& view) const;
-    void ZoomStepAround(bool out, const std::optional<FrameAnchor>& anchor);
+    // A zoom request, WM_DISPLAY_ZOOM or WM_DISPLAY_ZOOM_AT, with the zoom requests queued
+    // right behind it.
+    void ZoomBurst(UINT message, WPARAM wParam, LPARAM lParam);
     int RenderFrame(float divisor, const std::optional<FrameAnchor>& anchor = std::nullopt);
     int RenderRegionThroughScratch(const CRect& scalerRect, const CRect& rect);
     int ScaleRegion(const CRect& rect, const Canvas& target) const;

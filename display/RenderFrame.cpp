@@ -1,5 +1,5 @@
-#include "display/Checkerboard.h"
 #include "display/DisplayThread.h"
+#include "display/FrameBands.h"
 #include "display/FrameGeometry.h"
 #include "display/RescaleModes.h"
 
@@ -27,9 +27,10 @@ int CDisplayThread::RenderFrame(float divisor, const std::optional<FrameAnchor>&
         // The canvas shows the window at the scroll position that the view is about to take.
         request.frameLeft = static_cast<std::uint32_t>(layout.originX);
         request.frameTop = static_cast<std::uint32_t>(layout.originY);
-        if (!ScaleInMode(m_rescaleMode, divisor, request) ||
-            (m_alpha && !CompositeOverCheckerboard(m_rescaleMode, divisor, request, m_alpha,
-                                                   layout.originX, layout.originY))) {
+        // Each band is composited over the checkerboard as soon as it is drawn.
+        const FrameAlpha alpha{m_alpha, layout.originX, layout.originY};
+        if (!ScaleInBands(m_rescaleMode, divisor, request,
+                          FrameBandCount(m_rescaleMode, request, m_alpha), alpha)) {
             m_canvas.UnloadHeader();
             m_lastFrameResult.store(0);
             return 0;

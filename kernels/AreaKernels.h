@@ -1,7 +1,7 @@
 // The integer inner loops of a separable filter whose weights are small integers: the area
 // scalers' filter and the filtered engine's equal-weight passes. A portable version and a
 // vector version give the same bytes; the vector version takes the filters whose column sums
-// fit 15 bits and runs when the instruction set is AVX2 (InstructionSet.h).
+// fit 16 bits and runs when the instruction set is AVX2 (InstructionSet.h).
 #pragma once
 
 #include "kernels/ExactDivider.h"
@@ -33,12 +33,18 @@ constexpr std::size_t SumsLength(std::size_t bytes, unsigned stride, unsigned pi
 }
 
 // The vector vertical pass adds at most kMostVectorRows rows, whose weights total at most
-// kMostVectorRowTotal, in 16-bit lanes; the horizontal pass reads those column sums as signed
-// lanes.
+// kMostUnsignedVectorRowTotal, in 16-bit lanes. Up to kMostVectorRowTotal the horizontal pass
+// reads those column sums as signed lanes as they stand; above it the job says so
+// (HorizontalJob::unsignedSums) and the pass shifts them into the signed range first. Footprints
+// up to 16 source rows high, as a fit of a picture eight or more times the view's size makes
+// them, have row weight totals up to 256.
 constexpr unsigned kMostVectorRows = 16;
 constexpr std::uint32_t kMostVectorRowTotal = 128;
+constexpr std::uint32_t kMostUnsignedVectorRowTotal = 256;
 static_assert(255 * kMostVectorRowTotal <= kLargestWeight,
-              "a vector column sum fits a signed 16-bit lane");
+              "a signed vector column sum fits a signed 16-bit lane");
+static_assert(255 * kMostUnsignedVectorRowTotal <= 0xFFFF,
+              "an unsigned vector column sum fits a 16-bit lane");
 
 // Whether a horizontal pass whose largest pixel sum (its rounding included) is `largestSum`
 // and whose divisor is `divisor` fits the vector kernel's 32-bit lanes and exact division.
@@ -102,6 +108,9 @@ struct HorizontalJob {
     BYTE* target;
     std::uint32_t rounding;
     std::uint32_t divisor;
+    // Column sums of 16 bits that may reach past the signed range: the vector kernels then
+    // take 32768 off each before multiplying, and add it back times the weights.
+    bool unsignedSums = false;
 };
 
 void VerticalPortable(const VerticalJob& job, std::uint32_t* sums);

@@ -1,7 +1,9 @@
 // The vector kernels, on AVX2, compiled for it function by function so that the rest of the
-// program keeps the baseline instruction set. Column sums are signed 16-bit lanes and a
-// destination pixel's sum fits 31 bits: the filters check both against the limits of
-// AreaKernels.h. Elsewhere than on x86 only the portable kernels exist.
+// program keeps the baseline instruction set. Column sums are 16-bit lanes and a destination
+// pixel's sum fits 31 bits: the filters check both against the limits of AreaKernels.h. Sums
+// that may pass 2^15 are shifted into signed lanes by -32768 for the multiplications, and the
+// shift times the weights is taken back out of the total. Elsewhere than on x86 only the
+// portable kernels exist.
 #include "kernels/AreaKernels.h"
 #include "kernels/InstructionSet.h"
 
@@ -84,10 +86,13 @@ class VectorDivider {
 
 // Two destination pixels at a time, one in each 128-bit half. `Pairs` fixes the number of
 // weight pairs when it is not 0: interpolation's single pair then costs no loop.
-template <unsigned PixelBytes, unsigned Pairs>
+template <unsigned PixelBytes, unsigned Pairs, bool Unsigned>
 KORVEL_AVX2 void FilterVector(const HorizontalJob& job, const std::uint16_t* sums,
                               AheadRows ahead) {
     const __m256i shuffle = PairShuffle(PixelBytes);
+    const __m256i bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+    // The shift as the pairs see it: nothing in the lanes that the shuffle empties.
+    const __m256i biasPairs = _mm256_shuffle_epi8(bias, shuffle);
     const VectorDivider divide(job.divisor);
     const __m256i rounding = _mm256_set1_epi32(static_cast<int>(job.rounding));
     const unsigned pairs = Pairs != 0 ? Pairs : (job.count + 1) / 2;
@@ -113,15 +118,20 @@ KORVEL_AVX2 void FilterVector(const HorizontalJob& job, const std::uint16_t* sum
         __m256i sum = rounding;
         for (unsigned q = 0; q < pairs; ++q) {
             const std::size_t at = std::size_t{2 * q} * PixelBytes;
-            const __m256i values =
-                _mm256_shuffle_epi8(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high + at),
-                                                        reinterpret_cast<const __m128i*>(low + at)),
-                                    shuffle);
+            __m256i loaded = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high + at),
+                                                 reinterpret_cast<const __m128i*>(low + at));
+            if constexpr (Unsigned) {
+                loaded = _mm256_xor_si256(loaded, bias);
+            }
+            const __m256i values = _mm256_shuffle_epi8(loaded, shuffle);
             const __m256i weights = stride == kWeightRow
                                         ? BroadcastPair(both, q)
                                         : _mm256_setr_m128i(LoadPair(lowWeights + 2 * q),
                                                             LoadPair(highWeights + 2 * q));
             sum = _mm256_add_epi32(sum, _mm256_madd_epi16(values, weights));
+            if constexpr (Unsigned) {
+                sum = _mm256_sub_epi32(sum, _mm256_madd_epi16(biasPairs, weights));
+            }
         }
         __m256i bytes = divide(sum);
         bytes = _mm256_packus_epi32(bytes, bytes);
@@ -212,31 +222,46 @@ KORVEL_AVX2 void VerticalVector(const VerticalJob& job, std::uint16_t* sums) {
     }
 }
 
-KORVEL_AVX2 void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums,
-                                  AheadRows ahead) {
+namespace {
+
+template <bool Unsigned>
+KORVEL_AVX2 void Horizontal(const HorizontalJob& job, const std::uint16_t* sums, AheadRows ahead) {
     // Footprints of up to two, four and six columns, as interpolation and the usual fits make
     // them, get loops of a known length.
     const unsigned pairs = job.count <= 6 ? (job.count + 1) / 2 : 0;
     switch (job.pixelBytes) {
         case 1:
-            if (job.stride == kWeightRow) {
+            // Eight columns and more than eight rows, and so unsigned sums, come only from
+            // pictures scaled unevenly: they take the general loop.
+            if (!Unsigned && job.stride == kWeightRow) {
                 FilterGreyVector(job, sums, ahead);
             } else {
-                FilterVector<1, 0>(job, sums, ahead);
+                FilterVector<1, 0, Unsigned>(job, sums, ahead);
             }
             break;
         case 3:
-            pairs == 1   ? FilterVector<3, 1>(job, sums, ahead)
-            : pairs == 2 ? FilterVector<3, 2>(job, sums, ahead)
-            : pairs == 3 ? FilterVector<3, 3>(job, sums, ahead)
-                         : FilterVector<3, 0>(job, sums, ahead);
+            pairs == 1   ? FilterVector<3, 1, Unsigned>(job, sums, ahead)
+            : pairs == 2 ? FilterVector<3, 2, Unsigned>(job, sums, ahead)
+            : pairs == 3 ? FilterVector<3, 3, Unsigned>(job, sums, ahead)
+                         : FilterVector<3, 0, Unsigned>(job, sums, ahead);
             break;
         default:
-            pairs == 1   ? FilterVector<4, 1>(job, sums, ahead)
-            : pairs == 2 ? FilterVector<4, 2>(job, sums, ahead)
-            : pairs == 3 ? FilterVector<4, 3>(job, sums, ahead)
-                         : FilterVector<4, 0>(job, sums, ahead);
+            pairs == 1   ? FilterVector<4, 1, Unsigned>(job, sums, ahead)
+            : pairs == 2 ? FilterVector<4, 2, Unsigned>(job, sums, ahead)
+            : pairs == 3 ? FilterVector<4, 3, Unsigned>(job, sums, ahead)
+                         : FilterVector<4, 0, Unsigned>(job, sums, ahead);
             break;
+    }
+}
+
+}  // namespace
+
+KORVEL_AVX2 void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums,
+                                  AheadRows ahead) {
+    if (job.unsignedSums) {
+        Horizontal<true>(job, sums, ahead);
+    } else {
+        Horizontal<false>(job, sums, ahead);
     }
 }
 

@@ -27,7 +27,7 @@ constexpr std::uint64_t kDecoderHeadroomBytes = std::uint64_t{1} << 30;
 constexpr unsigned kWorkingCopies = 2;
 
 std::mutex settingsMutex;
-PictureBudget currentBudget;
+PictureBudget currentBudget = MachinePictureBudget();
 DecodeDeadlines currentDeadlines;
 std::string decoderOverride;
 
@@ -63,6 +63,21 @@ std::unique_ptr<DecoderProcess> DecoderWithRequest(const std::string& program,
     auto fresh = std::make_unique<DecoderProcess>(program);
     fresh->Send(request);
     return fresh;
+}
+
+// A decode started before it was asked for, and the request it was started with.
+std::mutex earlyMutex;
+std::unique_ptr<DecoderProcess> earlyDecoder;
+std::string earlyRequest;
+
+std::unique_ptr<DecoderProcess> TakeEarlyDecoder(const std::string& program,
+                                                 const std::string& request) {
+    std::lock_guard lock(earlyMutex);
+    std::unique_ptr<DecoderProcess> early = std::move(earlyDecoder);
+    const bool same = early && early->Program() == program && earlyRequest == request &&
+                      early->Ours() && early->StartError() == 0;
+    earlyRequest.clear();
+    return same ? std::move(early) : nullptr;
 }
 
 std::uint64_t AddressSpaceFor(const PictureBudget& budget) {
@@ -209,6 +224,35 @@ std::string GetDecoderPath() {
     return RunningProgramDecoder();
 }
 
+namespace {
+
+DecodeRequest RequestFor(const std::string& path, int flags, unsigned page,
+                         const PictureBudget& budget, const DecodeDeadlines& deadlines) {
+    DecodeRequest request;
+    request.path = path;
+    request.flags = flags;
+    request.page = page;
+    request.budget = budget;
+    request.addressSpaceBytes = AddressSpaceFor(budget);
+    request.processorSeconds = static_cast<std::uint64_t>(deadlines.processorTime.count());
+    return request;
+}
+
+}  // namespace
+
+void StartEarlyDecode(const std::string& path, int flags) {
+    const std::string program = GetDecoderPath();
+    const std::string request =
+        RequestFor(path, flags, 0, GetPictureBudget(), GetDecodeDeadlines()).ToMessage();
+    auto decoder = std::make_unique<DecoderProcess>(program);
+    if (decoder->StartError() != 0 || !decoder->Send(request)) {
+        return;
+    }
+    std::lock_guard lock(earlyMutex);
+    earlyDecoder = std::move(decoder);
+    earlyRequest = request;
+}
+
 void LoadResult::Report() const {
     for (const auto& [format, text] : freeImageMessages) {
         ShowFreeImageMessage(format, text.c_str());
@@ -226,13 +270,14 @@ PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page)
       m_program(GetDecoderPath()),
       m_cancel(eventfd(0, EFD_CLOEXEC)),
       m_started(std::chrono::steady_clock::now()) {
-    m_request.path = path;
-    m_request.flags = flags;
-    m_request.page = page;
-    m_request.budget = GetPictureBudget();
-    m_request.addressSpaceBytes = AddressSpaceFor(m_request.budget);
-    m_request.processorSeconds = static_cast<std::uint64_t>(m_deadlines.processorTime.count());
-    m_decoder = DecoderWithRequest(m_program, m_request.ToMessage());
+    m_request = RequestFor(path, flags, page, GetPictureBudget(), m_deadlines);
+    // Every open, in the foreground or in the background, takes over the decode that the
+    // program's start began for the same request, so its picture goes the open's way.
+    const std::string message = m_request.ToMessage();
+    m_decoder = TakeEarlyDecoder(m_program, message);
+    if (!m_decoder) {
+        m_decoder = DecoderWithRequest(m_program, message);
+    }
     if (m_decoder->StartError() == 0) {
         StartSpareDecoder(m_program);
     }

@@ -30,6 +30,13 @@
 // has.
 FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page = 0);
 
+// Starts decoding a picture before it is asked for: the program's start names one before its
+// window exists, and the decode runs while the rest of the program starts. The next
+// PictureDecode (so LoadPicture, BackgroundLoad and the open's policy, OpenPolicy.h) of the same
+// path and flags, at the first page, under the same budget, deadlines and decoder, takes the
+// decode over; any other request leaves it to end unused.
+void StartEarlyDecode(const std::string& path, int flags);
+
 // Unloads a picture that LoadPicture returned. Its pixels are a mapping of the decoder's answer,
 // not FreeImage's memory: FreeImage_Unload alone would leave that mapping behind. Null is
 // ignored; any other bitmap is simply unloaded.

@@ -1,5 +1,8 @@
 #include "loading/PictureBudget.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -28,6 +31,26 @@ std::uint64_t DecodedPixelBytes(std::uint64_t width, std::uint64_t height, std::
 bool PictureBudget::Admits(std::uint64_t width, std::uint64_t height, std::uint64_t bpp) const {
     return SaturatingMultiply(width, height) <= maxPixels &&
            DecodedPixelBytes(width, height, bpp) <= maxPixelBytes;
+}
+
+PictureBudget MachinePictureBudget(std::uint64_t physicalBytes) {
+    constexpr std::uint64_t kShare = 4;
+    constexpr std::uint64_t kLargestPixelBytes = 4;
+    PictureBudget budget;
+    budget.maxPixelBytes = std::max(PictureBudget::kDefaultPixelBytes, physicalBytes / kShare);
+    budget.maxPixels =
+        std::max(PictureBudget::kDefaultPixels, budget.maxPixelBytes / kLargestPixelBytes);
+    return budget;
+}
+
+PictureBudget MachinePictureBudget() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return {};
+    }
+    return MachinePictureBudget(SaturatingMultiply(static_cast<std::uint64_t>(pages),
+                                                   static_cast<std::uint64_t>(pageSize)));
 }
 
 std::uint64_t DecoderMemoryLimit(const PictureBudget& budget) {

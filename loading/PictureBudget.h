@@ -7,7 +7,8 @@
 #include <cstdint>
 
 struct PictureBudget {
-    // What fits comfortably in a desktop's memory next to the viewer's canvases.
+    // What fits comfortably in any desktop's memory next to the viewer's canvases: the least
+    // that the machine's budget allows.
     static constexpr std::uint64_t kDefaultPixelBytes = std::uint64_t{1} << 30;
     static constexpr std::uint64_t kDefaultPixels = 256'000'000;
 
@@ -16,6 +17,14 @@ struct PictureBudget {
 
     bool Admits(std::uint64_t width, std::uint64_t height, std::uint64_t bpp) const;
 };
+
+// The viewer's default: a quarter of the machine's physical memory for the pixels, and as many
+// pixels as that holds at four bytes each, never less than the fixed defaults. A machine with
+// room for a 300-megapixel photograph opens it; a header that claims more than the machine can
+// hold is still refused before anything is decoded.
+PictureBudget MachinePictureBudget(std::uint64_t physicalBytes);
+// The same for this machine.
+PictureBudget MachinePictureBudget();
 
 constexpr std::uint64_t kBytesPerMiB = std::uint64_t{1} << 20;
 

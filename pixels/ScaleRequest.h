@@ -10,6 +10,10 @@
 //   region              0: the target is the canvas; otherwise it is the region canvas of
 //                       regionWidth x regionHeight, whose top-left pixel shows scaled pixel
 //                       (regionLeft, regionTop), top counted from the top of the picture
+//   bandBottom/Rows     when bandRows is not 0, only the target rows [bandBottom, bandBottom +
+//                       bandRows), counted from the target's bottom row, are drawn: the part of
+//                       the window that falls in them, with the bytes the whole request gives
+//                       there. Bands of one target can be drawn at the same time.
 //   frameLeft/Top       a frame's window start where the picture is larger than the canvas:
 //                       the view's scroll position (top counted from the top); the middle of
 //                       the scroll range when empty
@@ -33,6 +37,8 @@ struct ScaleRequest {
     std::uint32_t regionHeight = 0;
     std::uint32_t regionLeft = 0;
     std::uint32_t regionTop = 0;
+    std::uint32_t bandBottom = 0;
+    std::uint32_t bandRows = 0;
     std::optional<std::uint32_t> frameLeft;
     std::optional<std::uint32_t> frameTop;
 

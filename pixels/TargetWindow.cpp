@@ -2,6 +2,8 @@
 
 #include "pixels/PixelLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 std::uint32_t AlignmentBytes(Alignment alignment, std::uint32_t depth) {
@@ -87,6 +89,20 @@ std::optional<TargetWindow> PlaceTargetWindow(const ScaleRequest& request,
         std::uint64_t{startRow} + window.rows > targetHeight) {
         return std::nullopt;
     }
-    window.offset = static_cast<std::size_t>(startRow) * window.targetStride + startByte;
+    std::uint32_t firstTargetRow = startRow;
+    if (request.bandRows != 0) {
+        const std::uint64_t bandEnd = std::uint64_t{request.bandBottom} + request.bandRows;
+        const std::uint64_t windowEnd = std::uint64_t{startRow} + window.rows;
+        firstTargetRow = std::max(startRow, request.bandBottom);
+        const std::uint64_t end = std::min(bandEnd, windowEnd);
+        if (end <= firstTargetRow) {
+            window.rows = 0;
+            firstTargetRow = startRow;
+        } else {
+            window.firstRow += firstTargetRow - startRow;
+            window.rows = static_cast<std::uint32_t>(end - firstTargetRow);
+        }
+    }
+    window.offset = static_cast<std::size_t>(firstTargetRow) * window.targetStride + startByte;
     return window;
 }

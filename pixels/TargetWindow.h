@@ -76,6 +76,7 @@ struct TargetWindow {
 
 // The window for a request at the canvas depth. Empty when the request breaks the callers'
 // bounds: a region outside the scaled picture in a windowed direction, or a centred picture
-// larger than its target.
+// larger than its target. A band keeps the rows of the whole window that lie in it, so that
+// every scaler draws bands as crops of its whole target.
 std::optional<TargetWindow> PlaceTargetWindow(const ScaleRequest& request,
                                               std::uint32_t canvasDepth, Alignment alignment);

@@ -49,11 +49,12 @@ bool AreaTaps::SameAs(std::uint32_t i, std::uint32_t k) const {
 
 namespace {
 
-// Footprints up to 8 source rows high have row weight totals up to 128.
+// Footprints up to 8 source rows high have row weight totals up to 128, signed column sums;
+// up to 16 rows, totals up to 256, whose sums the horizontal pass takes as unsigned.
 bool FitsVectorKernels(const AreaFilter& filter) {
     const std::uint64_t largestSum =
         std::uint64_t{255} * filter.rows.Total() * filter.columns.Total() + filter.rounding;
-    return RunsAvx2() && filter.rows.Total() <= kMostVectorRowTotal &&
+    return RunsAvx2() && filter.rows.Total() <= kMostUnsignedVectorRowTotal &&
            filter.rows.Count() <= kMostVectorRows && FitsVectorDivision(largestSum, filter.divisor);
 }
 
@@ -109,7 +110,8 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
         // A vector step draws two pixels, or eight of one byte.
         AheadRows fetch(ahead.data(), aheadCount, bytes, filtered / (pixelBytes == 1 ? 8 : 2));
         horizontal({columns.Firsts(), columns.Weights(0), columns.Stride(), columns.Count(),
-                    firstColumn, filtered, pixelBytes, target, filter.rounding, filter.divisor},
+                    firstColumn, filtered, pixelBytes, target, filter.rounding, filter.divisor,
+                    filter.rows.Total() > kMostVectorRowTotal},
                    sums.data(), fetch);
         edges.Draw(firstRow, filtered, grid.Columns(), target);
     }

@@ -104,6 +104,20 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
     return TRUE;
 }
 
+BOOL CopyToScreenPixels(const CDC& source, int x, int y, int width, int height,
+                        std::uint32_t* pixels, std::size_t stride, COLORREF background) {
+    const std::shared_ptr<DeviceContext> from = State(source.GetSafeHdc());
+    if (!from || !from->Bitmap() || width <= 0 || height <= 0) {
+        return FALSE;
+    }
+    const POINT origin = from->viewportOrigin;
+    const std::uint32_t grey = 0xFF000000u | std::uint32_t{GetRValue(background)} << 16 |
+                               std::uint32_t{GetGValue(background)} << 8 | GetBValue(background);
+    from->Bitmap()->ReadScreenPixels(Device(x, origin.x), Device(y, origin.y), width, height,
+                                     pixels, stride, grey);
+    return TRUE;
+}
+
 int CDC::GetClipBox(RECT* rect) const {
     const std::shared_ptr<DeviceContext> state = State(m_hDC);
     if (!state || !rect) {

@@ -7,12 +7,15 @@
 // The drawing entry points (FillSolidRect, PatBlt, BitBlt, GetClipBox) are virtual so that
 // the one DC that reaches the screen, the shell's paint DC, can draw them with its toolkit.
 // Such a subclass makes a DC of its own for the state (selection, viewport origin), reads it
-// through the non-virtual members, and can take another DC's pixels in true colour by a
-// BitBlt of this class into a 24- or 32-bit DIB section.
+// through the non-virtual members, and takes another DC's pixels in the screen's true colour
+// through CopyToScreenPixels.
 #pragma once
 
 #include "platform/WinTypes.h"
 #include "platform/gdi/GdiHandles.h"
+
+#include <cstddef>
+#include <cstdint>
 
 class CGdiObject;
 
@@ -62,3 +65,9 @@ class CDC {
   private:
     HDC m_hDC = nullptr;
 };
+
+// For the DC that reaches the screen: the rectangle of `source` at logical (x, y), width by
+// height, as top-down pixels 0xFFRRGGBB whose rows start `stride` pixels apart; `background`
+// where the source's bitmap has no pixel. FALSE for a DC that is not one.
+BOOL CopyToScreenPixels(const CDC& source, int x, int y, int width, int height,
+                        std::uint32_t* pixels, std::size_t stride, COLORREF background);

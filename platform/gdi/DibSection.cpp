@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -202,9 +203,94 @@ void DibSection::Fill(long long x, long long y, LONG width, LONG height, std::ui
         return;
     }
     const std::vector<std::uint32_t> values(static_cast<std::size_t>(columns.Count()), value);
-    for (long long r = rows.from; r < rows.to; ++r) {
-        WriteRow(static_cast<LONG>(y + r), static_cast<LONG>(x + columns.from), columns.Count(),
-                 values.data());
+    const auto left = static_cast<LONG>(x + columns.from);
+    const auto first = static_cast<LONG>(y + rows.from);
+    WriteRow(first, left, columns.Count(), values.data());
+    // Whole bytes a pixel: every other row is a copy of the first one's bytes.
+    const unsigned bytes = m_format.BitsPerPixel() / 8;
+    for (long long r = rows.from + 1; r < rows.to; ++r) {
+        const auto row = static_cast<LONG>(y + r);
+        if (bytes == 0) {
+            WriteRow(row, left, columns.Count(), values.data());
+        } else {
+            std::memcpy(Row(row) + std::size_t{bytes} * static_cast<std::size_t>(left),
+                        Row(first) + std::size_t{bytes} * static_cast<std::size_t>(left),
+                        std::size_t{bytes} * static_cast<std::size_t>(columns.Count()));
+        }
+    }
+}
+
+void DibSection::ReadScreenPixels(long long x, long long y, LONG width, LONG height,
+                                  std::uint32_t* out, std::size_t stride,
+                                  std::uint32_t background) const {
+    constexpr std::uint32_t kOpaque = 0xFF000000u;
+    const Overlap columns = Clip(0, x, width, width, m_width);
+    const unsigned bpp = m_format.BitsPerPixel();
+    // Palette formats, and 16 bits through their masks, go through a value's colour; true
+    // colour keeps its blue, green and red bytes.
+    std::array<std::uint32_t, 256> table{};
+    if (m_format.IsIndexed()) {
+        for (std::uint32_t v = 0; v < (1u << bpp); ++v) {
+            const RGBQUAD c = m_format.ColourOf(v);
+            table[v] = kOpaque | std::uint32_t{c.rgbRed} << 16 | std::uint32_t{c.rgbGreen} << 8 |
+                       c.rgbBlue;
+        }
+    }
+    std::vector<std::uint32_t> values(columns.Empty() ? 0
+                                                      : static_cast<std::size_t>(columns.Count()));
+    for (LONG i = 0; i < height; ++i, out += stride) {
+        const long long row = y + i;
+        if (row < 0 || row >= m_height || columns.Empty()) {
+            std::fill(out, out + width, background);
+            continue;
+        }
+        std::fill(out, out + columns.from, background);
+        std::fill(out + columns.to, out + width, background);
+        const BYTE* in = Row(static_cast<LONG>(row));
+        const auto from = static_cast<std::size_t>(x + columns.from);
+        std::uint32_t* to = out + columns.from;
+        const auto count = static_cast<std::size_t>(columns.Count());
+        if (bpp == 24) {
+            const BYTE* pixel = in + 3 * from;
+            std::size_t j = 0;
+            // Four pixels from three little-endian words, whose bytes are already blue, green
+            // and red in the order the screen's pixels keep them.
+            for (; std::endian::native == std::endian::little && j + 4 <= count;
+                 j += 4, pixel += 12) {
+                std::uint32_t w[3];
+                std::memcpy(w, pixel, sizeof w);
+                to[j] = kOpaque | (w[0] & 0xFFFFFFu);
+                to[j + 1] = kOpaque | (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8);
+                to[j + 2] = kOpaque | (w[1] >> 16) | ((w[2] & 0xFFu) << 16);
+                to[j + 3] = kOpaque | (w[2] >> 8);
+            }
+            for (; j < count; ++j, pixel += 3) {
+                to[j] = kOpaque | std::uint32_t{pixel[2]} << 16 | std::uint32_t{pixel[1]} << 8 |
+                        pixel[0];
+            }
+        } else if (bpp == 32) {
+            const BYTE* pixel = in + 4 * from;
+            for (std::size_t j = 0; j < count; ++j, pixel += 4) {
+                to[j] = kOpaque | std::uint32_t{pixel[2]} << 16 | std::uint32_t{pixel[1]} << 8 |
+                        pixel[0];
+            }
+        } else if (bpp == 8) {
+            for (std::size_t j = 0; j < count; ++j) {
+                to[j] = table[in[from + j]];
+            }
+        } else {
+            ReadRow(static_cast<LONG>(row), static_cast<LONG>(from), columns.Count(),
+                    values.data());
+            for (std::size_t j = 0; j < count; ++j) {
+                if (m_format.IsIndexed()) {
+                    to[j] = table[values[j]];
+                } else {
+                    const RGBQUAD c = m_format.ColourOf(values[j]);
+                    to[j] = kOpaque | std::uint32_t{c.rgbRed} << 16 |
+                            std::uint32_t{c.rgbGreen} << 8 | c.rgbBlue;
+                }
+            }
+        }
     }
 }
 

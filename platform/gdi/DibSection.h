@@ -29,6 +29,10 @@ class DibSection : public GdiResource {
     // be this bitmap, the rectangles overlapping.
     void CopyFrom(const DibSection& source, long long x, long long y, LONG width, LONG height,
                   long long sourceX, long long sourceY);
+    // The rectangle as top-down pixels 0xFFRRGGBB, rows `stride` pixels apart; `background`
+    // where it leaves this bitmap.
+    void ReadScreenPixels(long long x, long long y, LONG width, LONG height, std::uint32_t* out,
+                          std::size_t stride, std::uint32_t background) const;
 
     // The DC the bitmap is selected into, if any: a bitmap is in one DC at a time.
     std::atomic<const void*> selectedInto{nullptr};

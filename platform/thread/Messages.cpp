@@ -43,6 +43,10 @@ BOOL GetMessage(MSG* message) {
     return ThreadQueue::Current()->Get(message);
 }
 
+BOOL TakeNextPostedMessage(MSG* message, UINT first, UINT last) {
+    return message && ThreadQueue::Current()->TakeNextPosted(message, first, last);
+}
+
 LRESULT DispatchMessage(const MSG* message) {
     if (!message || !message->hwnd) {
         return 0;

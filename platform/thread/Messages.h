@@ -38,6 +38,10 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // A window with a part marked by InvalidateRect gets WM_PAINT once nothing else is queued.
 // FALSE when the message is WM_QUIT.
 BOOL GetMessage(MSG* message);
+// Takes the calling thread's next posted message without waiting, when it is one of the
+// messages [first, last]: a handler sees whether more of its kind follow at once, in order.
+// FALSE, and the queue untouched, when something else or nothing comes next.
+BOOL TakeNextPostedMessage(MSG* message, UINT first, UINT last);
 // A window's message goes to its procedure; a thread message (no window) is left to the loop.
 LRESULT DispatchMessage(const MSG* message);
 

@@ -199,6 +199,20 @@ BOOL ThreadQueue::ProcessPending() {
     }
 }
 
+bool ThreadQueue::TakeNextPosted(MSG* message, UINT first, UINT last) {
+    std::lock_guard lock(m_mutex);
+    if (m_posted.empty() || m_posted.front().task) {
+        return false;
+    }
+    const MSG& next = m_posted.front().message;
+    if (next.message < first || next.message > last) {
+        return false;
+    }
+    *message = next;
+    m_posted.pop_front();
+    return true;
+}
+
 void ThreadQueue::WaitHandlingSent(const std::function<bool()>& done) {
     std::unique_lock lock(m_mutex);
     for (;;) {

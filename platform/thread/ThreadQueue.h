@@ -40,6 +40,8 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
     // took a WM_QUIT.
     BOOL Get(MSG* message);
     BOOL ProcessPending();
+    // Owner only: the next posted message when it lies in [first, last]; never a task.
+    bool TakeNextPosted(MSG* message, UINT first, UINT last);
     // Owner only: handles sent calls until done() holds. done() runs under this queue's lock
     // and may read only state whose writer calls Wake() on this queue afterwards.
     void WaitHandlingSent(const std::function<bool()>& done);

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
@@ -20,6 +22,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -235,7 +238,19 @@ BOOL CFrameWnd::ShowWindow(int command) {
 }
 
 void CFrameWnd::UpdateWindow() {
+    // A window is on the screen once the window manager has put it there, some round trips
+    // after it was shown. Waiting for that here, a little, gives the program a painted window
+    // before it goes on to a long task such as the first picture's decode.
+    constexpr int kLongestWaitMs = 300;
+    QElapsedTimer waited;
+    waited.start();
+    while (isVisible() && windowHandle() && !windowHandle()->isExposed() &&
+           waited.elapsed() < kLongestWaitMs) {
+        QCoreApplication::processEvents(
+            QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents, 10);
+    }
     repaint();
+    QGuiApplication::sync();
 }
 
 void CFrameWnd::DragAcceptFiles(BOOL accept) {

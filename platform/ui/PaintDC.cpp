@@ -1,12 +1,11 @@
 #include "platform/ui/PaintDC.h"
 
-#include "platform/gdi/Bitmap.h"
-
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -41,37 +40,27 @@ BOOL CPaintDC::BitBlt(int x, int y, int width, int height, CDC* source, int sour
     if (rop != SRCCOPY || !source || width <= 0 || height <= 0) {
         return FALSE;
     }
-    // The source's pixels in true colour: a 32-bit DIB section that the drawing layer
-    // converts them into, palettes and masks applied.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section) {
+    // One conversion straight into the screen's true colour, top row first, into a buffer
+    // that the paints of the GUI thread share: a full view is several megabytes, and fresh
+    // pages for every paint would cost the wheel more than the copy does.
+    static QImage screenPixels;
+    if (screenPixels.width() < width || screenPixels.height() < height) {
+        screenPixels = QImage(std::max(width, screenPixels.width()),
+                              std::max(height, screenPixels.height()), QImage::Format_RGB32);
+        if (screenPixels.isNull()) {
+            return FALSE;
+        }
+    }
+    auto* pixels = reinterpret_cast<std::uint32_t*>(screenPixels.bits());
+    const auto stride = static_cast<std::size_t>(screenPixels.bytesPerLine()) / 4;
+    if (!CopyToScreenPixels(*source, sourceX, sourceY, width, height, pixels, stride,
+                            kBackground)) {
         return FALSE;
     }
-    CBitmap bitmap;
-    bitmap.Attach(section);
-    CDC copy;
-    copy.CreateCompatibleDC(nullptr);
-    const HGDIOBJ previous = copy.SelectObject(&bitmap);
-    copy.FillSolidRect(0, 0, width, height, kBackground);
-    const BOOL copied = copy.BitBlt(0, 0, width, height, source, sourceX, sourceY, SRCCOPY);
-    if (copied) {
-        // Rows are stored bottom-up; the screen wants them top-down.
-        const QImage bottomUp(static_cast<const uchar*>(bits), width, height, width * 4,
-                              QImage::Format_RGB32);
-        const CPoint origin = GetViewportOrg();
-        m_painter.drawImage(QPoint(x + origin.x, y + origin.y), bottomUp.mirrored(false, true));
-    }
-    copy.SelectObject(previous);
-    copy.DeleteDC();
-    return copied;
+    const CPoint origin = GetViewportOrg();
+    m_painter.drawImage(QPoint(x + origin.x, y + origin.y), screenPixels,
+                        QRect(0, 0, width, height));
+    return TRUE;
 }
 
 int CPaintDC::GetClipBox(RECT* rect) const {

@@ -52,8 +52,10 @@ BOOL CStatusBar::SetPaneText(int index, const std::string& text, BOOL update) {
         return FALSE;
     }
     m_panes[index]->setText(QString::fromStdString(text));
+    // Marked for the next paint, not painted here: a text sent from the display worker would
+    // otherwise put a flush of its own before the frame it belongs to.
     if (update) {
-        m_panes[index]->repaint();
+        m_panes[index]->update();
     }
     return TRUE;
 }

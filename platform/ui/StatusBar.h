@@ -18,7 +18,7 @@ class CStatusBar {
                 UINT id = AFX_IDW_STATUS_BAR);
     BOOL SetIndicators(const UINT* ids, int count);
 
-    // With update set the pane is redrawn at once.
+    // With update set the pane is marked for the next paint.
     BOOL SetPaneText(int index, const std::string& text, BOOL update = TRUE);
     std::string GetPaneText(int index) const;
     int GetCount() const { return static_cast<int>(m_panes.size()); }

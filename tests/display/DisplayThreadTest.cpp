@@ -136,6 +136,32 @@ TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
     EXPECT_EQ(session.Worker().State().zoomDivisor, before.zoomDivisor * kZoomInFactor);
 }
 
+// Notches that queue up while a frame is drawn are drawn as one frame at the zoom the last of
+// them reaches, and the zoom text ends there.
+TEST(DisplayThread, ABurstOfWheelStepsDrawsOnlyTheNewestZoom) {
+    PictureHandle picture = MakeRandomPicture(300, 200, 24, 8);
+    CRenderSession session(picture.get(), View(128, 90));
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.RenderFrames());
+    const float fit = session.Worker().State().fitDivisor;
+    const int zoomTexts = session.Frame().ZoomMessages();
+    {
+        // The worker waits for the lock at its first frame while the others queue.
+        CSingleLock busy(session.Worker().RenderLock());
+        for (int notch = 0; notch < 10; ++notch) {
+            session.View().Wheel(notch == 4);
+        }
+    }
+    session.WaitForWorker();
+    float expected = fit;
+    for (int notch = 0; notch < 10; ++notch) {
+        expected = *ZoomStep(expected, notch == 4, fit, 300, 200);
+    }
+    EXPECT_EQ(session.Worker().State().zoomDivisor, expected);
+    EXPECT_EQ(session.Frame().ShownDivisor(), expected);
+    EXPECT_LE(session.Frame().ZoomMessages() - zoomTexts, 2);
+}
+
 TEST(DisplayThread, FitAfterStepsRendersAtTheFitDivisorAgain) {
     PictureHandle picture = MakeFlatPicture(300, 200, 24, 9);
     RenderOptions options = View(128, 90);

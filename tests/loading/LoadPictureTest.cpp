@@ -2,6 +2,7 @@
 
 #include "loading/FreeImageMessages.h"
 #include "loading/LoadPicture.h"
+#include "loading/OpenPolicy.h"
 
 #include <gmock/gmock.h>
 
@@ -16,9 +17,11 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -350,6 +353,83 @@ TEST_F(LoaderFixture, DecoderStartedAheadThatDiedBeforeUseIsReplaced) {
 
     EXPECT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
     EXPECT_THAT(shown, IsEmpty());
+}
+
+// The bytes of every row, without the padding.
+std::vector<BYTE> RowBytes(FIBITMAP* picture) {
+    std::vector<BYTE> bytes;
+    for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
+        const BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        bytes.insert(bytes.end(), row, row + FreeImage_GetLine(picture));
+    }
+    return bytes;
+}
+
+TEST_F(LoaderFixture, UnderTheMachinesBudgetAnAbsurdHeaderIsStillRefused) {
+    SetPictureBudget(MachinePictureBudget());
+    const std::string path = WriteBytes(folder, "absurd.bmp", BmpHeader(200000, 200000, 32));
+    EXPECT_EQ(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
+    EXPECT_THAT(shown, ElementsAre(StartsWith("The picture is too large to open: 200000 x 200000 "
+                                              "pixels at 32 bits per pixel")));
+}
+
+TEST_F(LoaderFixture, AnEarlyDecodeIsTakenOverByTheOpenOfTheSamePicture) {
+    const PictureHandle made = MakeRandomPicture(9, 7, 24, 8);
+    const std::string path = SavedPicture(made.get(), FIF_PNG, PathOf("early.png"));
+    const std::vector<pid_t> before = DecoderChildren();
+    StartEarlyDecode(path, 0);
+    std::vector<pid_t> early = AwaitDecoderChildren(before.size() + 1);
+    std::erase_if(early, [&](pid_t child) { return std::ranges::count(before, child) != 0; });
+    ASSERT_EQ(early.size(), 1u);
+    // Once the early decoder has ended, only its answer still holds the picture.
+    AwaitEnd(early[0]);
+    std::filesystem::remove(path);
+
+    const LoadedPictureHandle loaded(LoadPicture(path, 0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(RowBytes(loaded.get()), RowBytes(made.get()));
+    EXPECT_THAT(shown, IsEmpty());
+}
+
+// The open of the command-line picture goes the policy's way from the early decode on: the
+// picture comes with its display form, as from an open started later.
+TEST_F(LoaderFixture, AnEarlyDecodeIsOpenedThroughTheOpenPolicyWithItsDisplayForm) {
+    const PictureHandle made = MakeRandomPicture(9, 7, 24, 11);
+    const std::string path = SavedPicture(made.get(), FIF_PNG, PathOf("early-open.png"));
+    const std::vector<pid_t> before = DecoderChildren();
+    StartEarlyDecode(path, 0);
+    std::vector<pid_t> early = AwaitDecoderChildren(before.size() + 1);
+    std::erase_if(early, [&](pid_t child) { return std::ranges::count(before, child) != 0; });
+    ASSERT_EQ(early.size(), 1u);
+    AwaitEnd(early[0]);
+    std::filesystem::remove(path);
+
+    LoadedPictureHandle taken;
+    std::optional<DisplayForm> display;
+    const OpenOutcome outcome =
+        OpenPictureFile(path, [&](LoadedPictureHandle picture, std::optional<DisplayForm> form) {
+            taken = std::move(picture);
+            display = std::move(form);
+        });
+    EXPECT_EQ(outcome, OpenOutcome::kShown);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(RowBytes(taken.get()), RowBytes(made.get()));
+    EXPECT_TRUE(display.has_value());
+    EXPECT_THAT(shown, IsEmpty());
+}
+
+TEST_F(LoaderFixture, AnEarlyDecodeOfAnotherPictureIsNotTakenForThisOne) {
+    const PictureHandle first = MakeRandomPicture(9, 7, 24, 9);
+    const PictureHandle second = MakeRandomPicture(5, 8, 24, 10);
+    const std::string firstPath = SavedPicture(first.get(), FIF_PNG, PathOf("first.png"));
+    const std::string secondPath = SavedPicture(second.get(), FIF_PNG, PathOf("second.png"));
+    StartEarlyDecode(firstPath, 0);
+    const LoadedPictureHandle loaded(LoadPicture(secondPath, 0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(RowBytes(loaded.get()), RowBytes(second.get()));
+    const LoadedPictureHandle again(LoadPicture(firstPath, 0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RowBytes(again.get()), RowBytes(first.get()));
 }
 
 TEST_F(LoaderFixture, DecoderOutOfProcessorTimeSaysHowMuchItHad) {

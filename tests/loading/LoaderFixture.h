@@ -32,6 +32,8 @@ inline std::vector<BYTE> ReadBytes(const std::filesystem::path& path) {
 class LoaderFixture : public testing::Test {
   protected:
     void SetUp() override {
+        // The fixed budget, whatever the machine: the messages name its limits.
+        SetPictureBudget({});
         SetDecoderPath(KORVEL_DECODER);
         SetMessageBoxPresenter([this](const std::string& text, UINT type) {
             shown.push_back(text);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +159,28 @@ TEST(ProcessPendingMessages, WakesTheOwnerAndHandlesSentThenPostedMessages) {
     SetQueueWakeHandler(nullptr);
     EXPECT_GE(wakes.load(), 2);
     EXPECT_EQ(window.received, (std::vector<int>{2, 1}));
+}
+
+TEST(TakeNextPostedMessage, TakesOnlyTheMessagesAskedForWhileTheyComeNext) {
+    constexpr UINT kStep = WM_USER + 40;
+    constexpr UINT kOther = WM_USER + 41;
+    const DWORD self = GetCurrentThreadId();
+    for (const auto& [message, wParam] :
+         {std::pair{kStep, 1}, {kStep, 2}, {kOther, 3}, {kStep, 4}}) {
+        PostThreadMessage(self, message, static_cast<WPARAM>(wParam), 0);
+    }
+    MSG taken;
+    std::vector<WPARAM> steps;
+    while (TakeNextPostedMessage(&taken, kStep, kStep)) {
+        steps.push_back(taken.wParam);
+    }
+    EXPECT_EQ(steps, (std::vector<WPARAM>{1, 2}));
+    // The other message stays first, and order is kept behind it.
+    ASSERT_TRUE(GetMessage(&taken));
+    EXPECT_EQ(taken.message, kOther);
+    ASSERT_TRUE(TakeNextPostedMessage(&taken, kStep, kOther));
+    EXPECT_EQ(taken.wParam, 4u);
+    EXPECT_FALSE(TakeNextPostedMessage(&taken, kStep, kOther));
 }
 
 TEST(UpdateWindow, FromAWorkerReturnsAfterTheOwnerRepaintedTheMarkedPart) {
