@@ -1,5 +1,6 @@
 #include "display/Canvas.h"
 
+#include "pixels/MonochromeBits.h"
 #include "pixels/PixelLayout.h"
 
 namespace {
@@ -32,7 +33,7 @@ int Canvas::Build(FIBITMAP* source, unsigned canvasWidth, unsigned canvasHeight,
     if (!header) {
         return 0;
     }
-    const bool inverted = FreeImage_GetColorType(header) == FIC_MINISWHITE;
+    const bool inverted = WhiteIsZero(header);
     infoHeader = FreeImage_GetInfoHeader(header);
     infoHeader->biWidth = static_cast<LONG>(width);
     infoHeader->biHeight = static_cast<LONG>(height);

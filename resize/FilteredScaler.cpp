@@ -1,3 +1,4 @@
+#include "pixels/MonochromeBits.h"
 #include "resize/BitmapLines.h"
 #include "resize/CanvasTarget.h"
 #include "resize/EqualWeights.h"
@@ -23,7 +24,7 @@ std::uint32_t BytesPerPixel(FIBITMAP* bitmap) {
 }
 
 bool MinIsWhite(FIBITMAP* bitmap) {
-    return FreeImage_GetColorType(bitmap) == FIC_MINISWHITE;
+    return WhiteIsZero(bitmap);
 }
 
 // The bytes of one filtered pixel of the source, or 0 when the target cannot store them. A

@@ -1,6 +1,8 @@
 // How a filtered sum becomes a byte, and how a 1-bit pixel counts.
 #pragma once
 
+#include "pixels/MonochromeBits.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -19,8 +21,7 @@ inline BYTE ByteFromBitSum(double sum) {
     return ByteFromSum(sum * 255);
 }
 
-// Bit 7 - (x mod 8) of byte x / 8; a MINISWHITE picture counts its clear bits.
+// 1 for a lit pixel; a MINISWHITE picture counts its clear bits.
 inline int BitCount(const BYTE* line, std::uint32_t x, bool minIsWhite) {
-    const int set = (line[x >> 3] >> (7 - (x & 7))) & 1;
-    return minIsWhite ? 1 - set : set;
+    return MonochromeLit(line, x, minIsWhite);
 }
