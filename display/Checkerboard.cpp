@@ -1,11 +1,11 @@
 #include "display/Checkerboard.h"
 
 #include "display/RescaleModes.h"
+#include "pixels/OutOfMemory.h"
 #include "pixels/PixelLayout.h"
 #include "pixels/TargetWindow.h"
 
 #include <array>
-#include <new>
 #include <vector>
 
 namespace {
@@ -47,9 +47,11 @@ int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& reque
         ramp[i].rgbRed = ramp[i].rgbGreen = ramp[i].rgbBlue = static_cast<BYTE>(i);
     }
     std::vector<BYTE> coverage;
-    try {
+    const auto allocate = [&] {
         coverage.assign(std::size_t{alphaStride} * height, 255);
-    } catch (const std::bad_alloc&) {
+        return 1;
+    };
+    if (!ZeroWhenOutOfMemory(allocate)) {
         return 0;
     }
     ScaleRequest alphaRequest = request;

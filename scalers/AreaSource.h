@@ -8,13 +8,13 @@
 // 4-bit and 16-bit sources are not drawn: the target keeps its background.
 #pragma once
 
+#include "pixels/OutOfMemory.h"
 #include "scalers/AreaGrid.h"
 
 #include <FreeImage.h>
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 // What a lit and an unlit bit of a 1-bit source are worth.
@@ -60,7 +60,7 @@ class AreaSource {
 // the target or the scaled picture.
 template <class Rule>
 int RenderArea(const ScaleRequest& request, BitLevels bitLevels, Rule&& rule) {
-    try {
+    return ZeroWhenOutOfMemory([&] {
         AreaSource source(request, bitLevels);
         if (!source.Drawn()) {
             return 1;
@@ -76,7 +76,5 @@ int RenderArea(const ScaleRequest& request, BitLevels bitLevels, Rule&& rule) {
         }
         rule(grid, source);
         return 1;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    });
 }

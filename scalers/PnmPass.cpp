@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <new>
 
+#include "pixels/OutOfMemory.h"
 #include "pixels/TargetWindow.h"
 
 namespace {
@@ -144,7 +144,7 @@ int ScalePnmWindow(const ScaleRequest& request, const PnmFormat& format) {
         return 0;
     }
     const TargetWindow& window = *placed;
-    try {
+    return ZeroWhenOutOfMemory([&] {
         PnmVerticalPass vertical(height, PnmAxisScale(scaledHeight, height));
         const PnmRowPass horizontal(width, scaledWidth, PnmAxisScale(scaledWidth, width),
                                     window.firstColumn, window.columns);
@@ -178,10 +178,8 @@ int ScalePnmWindow(const ScaleRequest& request, const PnmFormat& format) {
             }
             horizontal.Run<Channels, Step>(rowBuffer.data(), destination);
         }
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return 1;
+        return 1;
+    });
 }
 
 template int ScalePnmWindow<1, 1>(const ScaleRequest&, const PnmFormat&);
