@@ -9,6 +9,7 @@
 // Goal 3: Areamap, Linear and No filter windows within 1.3 of their own fit; No filter within
 //         3 plain writes of the canvas.
 // FreeImage's whole-picture rescales run beside the fit for the record. One thread throughout.
+#include "pixels/BitmapHandle.h"
 #include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
 
@@ -185,11 +186,10 @@ Work FreeImageWindow() {
     constexpr unsigned kTop = (kPictureHeight - kWindowHeight / 4) / 2;
     FIBITMAP* picture = Picture(24);
     return [=] {
-        FIBITMAP* scaled =
-            FreeImage_RescaleRect(picture, kWindowWidth, kWindowHeight, kLeft, kTop,
-                                  kLeft + kWindowWidth / 4, kTop + kWindowHeight / 4, FILTER_BOX);
-        benchmark::DoNotOptimize(scaled);
-        FreeImage_Unload(scaled);
+        const BitmapHandle scaled(FreeImage_RescaleRect(picture, kWindowWidth, kWindowHeight, kLeft,
+                                                        kTop, kLeft + kWindowWidth / 4,
+                                                        kTop + kWindowHeight / 4, FILTER_BOX));
+        benchmark::DoNotOptimize(scaled.get());
     };
 }
 
@@ -239,9 +239,8 @@ void Record_FreeImageRescaleBoxVsFit(benchmark::State& state) {
     const auto bpp = static_cast<unsigned>(state.range(0));
     FIBITMAP* picture = Picture(bpp);
     const Work peer = [=] {
-        FIBITMAP* scaled = FreeImage_Rescale(picture, kFitWidth, kFitHeight, FILTER_BOX);
-        benchmark::DoNotOptimize(scaled);
-        FreeImage_Unload(scaled);
+        const BitmapHandle scaled(FreeImage_Rescale(picture, kFitWidth, kFitHeight, FILTER_BOX));
+        benchmark::DoNotOptimize(scaled.get());
     };
     Compare(state, Render(AreaLinear, bpp, kFit), peer, 1);
 }

@@ -11,6 +11,7 @@
 #include "loading/OpenPolicy.h"
 #include "loading/PicturePages.h"
 #include "loading/SafeWrite.h"
+#include "pixels/BitmapHandle.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
@@ -274,17 +275,16 @@ BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
     std::vector<std::string> messages;
     int error = 0;
-    FIBITMAP* savedForm = MakeSavedForm(m_pPicture);
+    const BitmapHandle savedForm(MakeSavedForm(m_pPicture));
     {
         // The save's own messages wait until the file is in place or gone: a modal box would
         // otherwise run the event loop with the new file half written.
         FreeImageMessageCapture capture;
-        FIBITMAP* saved = savedForm ? savedForm : m_pPicture;
+        FIBITMAP* saved = savedForm ? savedForm.get() : m_pPicture;
         error = SafeWriteFile(path, [saved](std::FILE* stream) { return WriteBmp(saved, stream); });
         messages = capture.Messages();
     }
     if (savedForm) {
-        FreeImage_Unload(savedForm);
         if (error == 0) {
             messages.push_back(SavedFormNote(m_pPicture));
         }

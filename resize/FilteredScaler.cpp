@@ -1,3 +1,4 @@
+#include "pixels/BitmapHandle.h"
 #include "pixels/MonochromeBits.h"
 #include "resize/BitmapLines.h"
 #include "resize/CanvasTarget.h"
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct BitmapUnloader {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 
 std::uint32_t BytesPerPixel(FIBITMAP* bitmap) {
     return FreeImage_GetLine(bitmap) / FreeImage_GetWidth(bitmap);
@@ -545,14 +541,14 @@ thread_local IntermediateSize lastIntermediate;
 
 // The first pass's output for a band of canvas rows, in the source's format (a 1-bit source
 // filters into grey bytes).
-Bitmap MakeIntermediate(FIBITMAP* source, std::uint32_t width, std::uint32_t height) {
+BitmapHandle MakeIntermediate(FIBITMAP* source, std::uint32_t width, std::uint32_t height) {
     lastIntermediate = {width, height};
     const int depth =
         FreeImage_GetBPP(source) == 1 ? 8 : static_cast<int>(FreeImage_GetBPP(source));
-    return Bitmap(FreeImage_AllocateT(FreeImage_GetImageType(source), static_cast<int>(width),
-                                      static_cast<int>(height), depth, FreeImage_GetRedMask(source),
-                                      FreeImage_GetGreenMask(source),
-                                      FreeImage_GetBlueMask(source)));
+    return BitmapHandle(
+        FreeImage_AllocateT(FreeImage_GetImageType(source), static_cast<int>(width),
+                            static_cast<int>(height), depth, FreeImage_GetRedMask(source),
+                            FreeImage_GetGreenMask(source), FreeImage_GetBlueMask(source)));
 }
 
 // Canvas rows [band, band + kBandRows) of the target, or those of them that it has.
@@ -715,7 +711,7 @@ int CFilteredScaler::ScaleInto(FIBITMAP* source, std::uint32_t scaledW, std::uin
         }
         const auto firstColumn = static_cast<std::uint32_t>(across.LowestSource());
         const auto columns = static_cast<std::uint32_t>(across.HighestSource()) - firstColumn + 1;
-        const Bitmap intermediate =
+        const BitmapHandle intermediate =
             MakeIntermediate(source, columns, std::min(kBandRows, target.height));
         if (!intermediate) {
             return 0;
@@ -746,7 +742,7 @@ int CFilteredScaler::ScaleInto(FIBITMAP* source, std::uint32_t scaledW, std::uin
             LinesOfBand(down, target.bottom + band, std::min(kBandRows, target.height - band));
         bandLines = std::max(bandLines, lines.count);
     }
-    const Bitmap intermediate = MakeIntermediate(source, target.width, bandLines);
+    const BitmapHandle intermediate = MakeIntermediate(source, target.width, bandLines);
     if (!intermediate) {
         return 0;
     }

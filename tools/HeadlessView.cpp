@@ -70,16 +70,16 @@ void CHeadlessView::RepaintThroughRegions() {
     Repaint(ClientRect());
 }
 
-FIBITMAP* CHeadlessView::CopyScreen() const {
+BitmapHandle CHeadlessView::CopyScreen() const {
     const CRect client(ClientRect());
-    FIBITMAP* copy = FreeImage_Allocate(client.Width(), client.Height(), 24);
+    BitmapHandle copy(FreeImage_Allocate(client.Width(), client.Height(), 24));
     if (!copy || !m_screenBits) {
         return copy;
     }
     const std::uint32_t stride = RowStride(static_cast<std::uint32_t>(m_width), 24);
     for (int y = 0; y < client.Height(); ++y) {
         const BYTE* row = m_screenBits + static_cast<std::size_t>(m_height - 1 - y) * stride;
-        std::memcpy(FreeImage_GetScanLine(copy, client.Height() - 1 - y), row,
+        std::memcpy(FreeImage_GetScanLine(copy.get(), client.Height() - 1 - y), row,
                     static_cast<std::size_t>(client.Width()) * 3);
     }
     return copy;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "display/DisplayThread.h"
+#include "pixels/BitmapHandle.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
 #include "platform/thread/Messages.h"
@@ -41,7 +42,7 @@ class CHeadlessView : public CWindowHandle {
     int Paints() const { return m_paints; }
 
     // The visible client area as the screen shows it: a 24-bit bitmap, owned by the caller.
-    FIBITMAP* CopyScreen() const;
+    BitmapHandle CopyScreen() const;
 
   private:
     void ApplyScrollGeometry(const ScrollGeometry& geometry);

@@ -93,7 +93,7 @@ std::string ViewerFixture::SavePicture(const std::string& name, FIBITMAP* pictur
 
 std::string ViewerFixture::SaveDetailedPicture(const std::string& name, unsigned width,
                                                unsigned height, unsigned seed) {
-    const PictureHandle picture = MakeRandomPicture(width, height, 24, seed);
+    const BitmapHandle picture = MakeRandomPicture(width, height, 24, seed);
     return SavePicture(name, picture.get());
 }
 

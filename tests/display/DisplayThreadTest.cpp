@@ -23,7 +23,7 @@ RenderOptions View(int width, int height) {
 }
 
 std::vector<BYTE> ScreenBytes(const CHeadlessView& view) {
-    PictureHandle screen(view.CopyScreen());
+    BitmapHandle screen(view.CopyScreen());
     const unsigned width = FreeImage_GetWidth(screen.get());
     const unsigned height = FreeImage_GetHeight(screen.get());
     std::vector<BYTE> bytes;
@@ -60,7 +60,7 @@ CPoint CanvasOrigin(CRenderSession& session) {
 }
 
 TEST(DisplayThread, MeasuresTheViewAndFitsThePictureBeforeTheFirstMessage) {
-    PictureHandle picture = MakeFlatPicture(1000, 1600, 8, 90);
+    BitmapHandle picture = MakeFlatPicture(1000, 1600, 8, 90);
     CRenderSession session(picture.get(), View(1000, 800));
     ASSERT_TRUE(session.Start());
     session.WaitForWorker();
@@ -88,7 +88,7 @@ class FrameRenderTest : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameRenderTest, SetsTheViewsScrollGeometryAndTheCanvasOrigin) {
     const FrameCase& c = GetParam();
-    PictureHandle picture = MakeFlatPicture(c.width, c.height, 24, 50);
+    BitmapHandle picture = MakeFlatPicture(c.width, c.height, 24, 50);
     RenderOptions options = View(1280, 900);
     options.zoomSteps = c.zoomSteps;
     CRenderSession session(picture.get(), options);
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
-    PictureHandle picture = MakeFlatPicture(50, 40, 8, 7);
+    BitmapHandle picture = MakeFlatPicture(50, 40, 8, 7);
     CRenderSession session(picture.get(), View(100, 80));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
@@ -137,7 +137,7 @@ TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
 }
 
 TEST(DisplayThread, FitAfterStepsRendersAtTheFitDivisorAgain) {
-    PictureHandle picture = MakeFlatPicture(300, 200, 24, 9);
+    BitmapHandle picture = MakeFlatPicture(300, 200, 24, 9);
     RenderOptions options = View(128, 90);
     options.zoomSteps = -5;
     options.fit = true;
@@ -152,7 +152,7 @@ TEST(DisplayThread, FitAfterStepsRendersAtTheFitDivisorAgain) {
 class RescaleModeTest : public testing::TestWithParam<int> {};
 
 TEST_P(RescaleModeTest, DrawsTheFrame) {
-    PictureHandle picture = MakeRandomPicture(90, 60, 24, 3);
+    BitmapHandle picture = MakeRandomPicture(90, 60, 24, 3);
     RenderOptions options = View(64, 48);
     options.mode = GetParam();
     CRenderSession session(picture.get(), options);
@@ -165,7 +165,7 @@ TEST_P(RescaleModeTest, DrawsTheFrame) {
 INSTANTIATE_TEST_SUITE_P(EveryMenuEntry, RescaleModeTest, testing::Range(1, 10));
 
 TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
-    PictureHandle picture = MakeRandomPicture(300, 200, 24, 4);
+    BitmapHandle picture = MakeRandomPicture(300, 200, 24, 4);
     RenderOptions options = View(128, 90);
     options.zoomSteps = -1;
     CRenderSession session(picture.get(), options);
@@ -190,7 +190,7 @@ TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
 
 // A picture's next frame is drawn again as the view stands: at its zoom, in its mode.
 TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
-    PictureHandle picture = MakeRandomPicture(300, 200, 24, 4);
+    BitmapHandle picture = MakeRandomPicture(300, 200, 24, 4);
     RenderOptions options = View(128, 90);
     options.zoomSteps = -1;
     options.mode = 3;
@@ -210,7 +210,7 @@ TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
 }
 
 TEST(DisplayThread, DivisorExactlyOneDrawsWithTheEnlargeScaler) {
-    PictureHandle picture = MakeRandomPicture(40, 30, 24, 5);
+    BitmapHandle picture = MakeRandomPicture(40, 30, 24, 5);
     CRenderSession session(picture.get(), View(64, 48));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
@@ -232,7 +232,7 @@ TEST(DisplayThread, DivisorExactlyOneDrawsWithTheEnlargeScaler) {
 // at the bottom through the region render, which must show what a repaint of the whole
 // view at the new position shows there.
 TEST(RegionRender, AStripExposedByScrollingEqualsTheSameRowsOfTheWholeView) {
-    PictureHandle picture = MakeRandomPicture(100, 400, 24, 6);
+    BitmapHandle picture = MakeRandomPicture(100, 400, 24, 6);
     RenderOptions options = View(160, 120);
     options.zoomSteps = -8;
     CRenderSession session(picture.get(), options);
@@ -258,7 +258,7 @@ TEST(RegionRender, AStripExposedByScrollingEqualsTheSameRowsOfTheWholeView) {
 // the picture where a repaint of the view's whole width puts it. (Regions are compared with
 // regions of the same rows: the area scalers anchor a region's rows on its bottom edge.)
 TEST(RegionRender, APartialRepaintShowsWhatAFullWidthRepaintShowsThere) {
-    PictureHandle picture = MakeRandomPicture(100, 400, 8, 7);
+    BitmapHandle picture = MakeRandomPicture(100, 400, 8, 7);
     RenderOptions options = View(160, 120);
     options.zoomSteps = -8;
     CRenderSession session(picture.get(), options);
@@ -278,7 +278,7 @@ TEST(RegionRender, APartialRepaintShowsWhatAFullWidthRepaintShowsThere) {
 // The worker measures the view once; a view that grew afterwards shows grey where no canvas
 // pixel lies, and where a region reaches past the scaled picture.
 TEST(RegionRender, AViewLargerThanTheCanvasIsGreyBeyondIt) {
-    PictureHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
+    BitmapHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
     RenderOptions options = View(200, 150);
     options.scrollBar = 10;
     options.zoomSteps = -15;
@@ -313,7 +313,7 @@ TEST(RegionRender, AViewLargerThanTheCanvasIsGreyBeyondIt) {
 }
 
 TEST(RegionRender, AfterTheWorkerStoppedTheViewShowsGreyNotStalePixels) {
-    PictureHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
+    BitmapHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
     RenderOptions options = View(160, 120);
     options.zoomSteps = -8;
     CRenderSession session(picture.get(), options);
@@ -326,7 +326,7 @@ TEST(RegionRender, AfterTheWorkerStoppedTheViewShowsGreyNotStalePixels) {
 }
 
 TEST(DisplayThread, DestructionBlanksTheZoomText) {
-    PictureHandle picture = MakeFlatPicture(20, 20, 8, 1);
+    BitmapHandle picture = MakeFlatPicture(20, 20, 8, 1);
     CHeadlessFrame frame;
     CHeadlessView view(64, 48, 17);
     auto worker = std::make_unique<CDisplayThread>(picture.get(), view.CanvasDC(), view.RegionDC(),

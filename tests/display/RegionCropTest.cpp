@@ -51,7 +51,7 @@ TEST_P(RegionCrop, IsTheSameCropOfTheWholeScaledPicture) {
             const std::uint32_t scaledWidth = Scaled(width, divisor);
             const std::uint32_t scaledHeight = Scaled(height, divisor);
             const std::uint32_t depth = CanvasDepth(bpp);
-            const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
+            const BitmapHandle picture = MakeRandomPicture(width, height, bpp, random());
             const Rendered whole =
                 RenderInMode(mode, divisor,
                              FrameRequest(picture.get(), scaledWidth, scaledHeight, scaledWidth,

@@ -34,7 +34,7 @@ struct Screen {
 };
 
 Screen ReadScreen(const CHeadlessView& view) {
-    PictureHandle copy(view.CopyScreen());
+    BitmapHandle copy(view.CopyScreen());
     Screen screen;
     screen.width = static_cast<int>(FreeImage_GetWidth(copy.get()));
     screen.height = static_cast<int>(FreeImage_GetHeight(copy.get()));
@@ -177,7 +177,7 @@ TEST_P(ScrollPath, IsSeamlessInTheMode) {
     int scrolled = 0;
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(Describe(c));
-        const PictureHandle picture = MakeRandomPicture(c.width, c.height, c.bpp, random());
+        const BitmapHandle picture = MakeRandomPicture(c.width, c.height, c.bpp, random());
         CRenderSession session(picture.get(), OptionsOf(c));
         ASSERT_TRUE(session.Start());
         if (!session.RenderFrames()) {

@@ -34,7 +34,7 @@ TEST(MonochromeBits, AMinIsWhitePictureLightsItsClearBits) {
 
 // FreeImage names the colour type by the palette: black first, or white first.
 TEST(MonochromeBits, WhiteIsZeroFollowsThePalette) {
-    const PictureHandle picture = MakePicture(8, 1, 1);
+    const BitmapHandle picture = MakePicture(8, 1, 1);
     EXPECT_FALSE(WhiteIsZero(picture.get()));
     RGBQUAD* palette = FreeImage_GetPalette(picture.get());
     palette[0] = RGBQUAD{255, 255, 255, 0};

@@ -37,7 +37,7 @@ const DepthCase kDepths[] = {
     {"32-bit", Source::kRgba, 32},
 };
 
-PictureHandle MakeSource(Source source, unsigned width, unsigned height, std::uint32_t seed) {
+BitmapHandle MakeSource(Source source, unsigned width, unsigned height, std::uint32_t seed) {
     switch (source) {
         case Source::kBitsMinIsWhite:
             return MakeMinIsWhitePicture(width, height, seed);
@@ -258,7 +258,7 @@ void ExpectOraclesBytes(FIBITMAP* picture, const KernelEntry& kernel, const Geom
 void ExpectOraclesBytes(const DepthCase& depth, const KernelEntry& kernel, const Geometry& g,
                         std::uint32_t seed) {
     SCOPED_TRACE(Describe(depth.name, kernel, g));
-    const PictureHandle picture = MakeSource(depth.source, g.width, g.height, seed);
+    const BitmapHandle picture = MakeSource(depth.source, g.width, g.height, seed);
     ExpectOraclesBytes(picture.get(), kernel, g);
 }
 
@@ -302,7 +302,7 @@ TEST_P(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
             for (int round = 0; round < 30; ++round) {
                 const Geometry g = RandomGeometry(random);
                 SCOPED_TRACE(Describe(depth.name, kernel, g));
-                const PictureHandle picture =
+                const BitmapHandle picture =
                     MakeSource(depth.source, g.width, g.height, static_cast<std::uint32_t>(round));
                 const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
                 const std::vector<BYTE> expected = Expected(picture.get(), kernel, g, canvasDepth);
@@ -358,8 +358,8 @@ TEST_P(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
 
 // A ramp or an edge along the line in every byte, another one in each byte of a pixel and in
 // each row: rising over the whole line, a step from 0 to 255 in the middle, falling, a step down.
-PictureHandle MakeRampsAndEdges(unsigned width, unsigned height, unsigned bpp) {
-    PictureHandle picture = MakePicture(width, height, bpp);
+BitmapHandle MakeRampsAndEdges(unsigned width, unsigned height, unsigned bpp) {
+    BitmapHandle picture = MakePicture(width, height, bpp);
     const unsigned bytes = bpp / 8;
     for (unsigned y = 0; y < height; ++y) {
         BYTE* line = FreeImage_GetScanLine(picture.get(), static_cast<int>(y));
@@ -400,7 +400,7 @@ TEST_P(FilteredOracle, EveryKernelGivesTheOraclesBytesOnRampsAndEdges) {
     for (const unsigned bpp : {8u, 24u, 32u}) {
         const std::string name = std::to_string(bpp) + "-bit ramps and edges";
         for (unsigned width = 1; width <= 80; ++width) {
-            const PictureHandle picture = MakeRampsAndEdges(width, 2, bpp);
+            const BitmapHandle picture = MakeRampsAndEdges(width, 2, bpp);
             const bool wholeFirst = width % 2 == 0;
             for (const Factor& f : kFactors) {
                 const int w = static_cast<int>(width);
@@ -463,7 +463,7 @@ TEST_P(FilteredOracle, WorkedEnlargementsGiveTheirLevels) {
         for (unsigned x = 0; x < g.width; ++x) {
             line[x] = static_cast<BYTE>(x * row.step);
         }
-        const PictureHandle picture = MakePicture(g.width, 1, 8, {line});
+        const BitmapHandle picture = MakePicture(g.width, 1, 8, {line});
         const std::size_t stride = RowStride(static_cast<std::uint32_t>(g.canvasWidth), 8);
         GuardedTarget canvas(stride * static_cast<std::size_t>(g.canvasHeight), kFill);
         ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, row.kernel, 8,

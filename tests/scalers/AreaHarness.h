@@ -90,7 +90,7 @@ class TightPicture {
 
   private:
     std::vector<BYTE> m_bits;
-    PictureHandle m_bitmap;
+    BitmapHandle m_bitmap;
 };
 
 // A palette whose red, green and blue all differ, so a scaler reading the wrong one is seen.

@@ -18,7 +18,7 @@ TEST(AreaMap, ShrinkingGivesTheAreaShrinkBytes) {
         const float divisor = 1.0f + static_cast<float>(random() % 1000) / 50;
         const AreaGeometry g = RandomGeometry(random, width, height, divisor, n % 2);
         const unsigned bpp = std::array{1u, 8u, 24u, 32u}[n % 4];
-        const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
+        const BitmapHandle picture = MakeRandomPicture(width, height, bpp, random());
         auto palette = ScrambledPalette(random());
         SCOPED_TRACE(g.Describe());
         const Rendering map = Render(ScaleAreaMap, picture.get(), g, palette.data(), 0xA0);
@@ -44,7 +44,7 @@ TEST(AreaMap, EnlargingKeepsEdgesSharp) {
           0,   0,   0,   0,   0,   0,   255, 255, 255, 255, 255, 255, 255, 255,
           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
     };
-    const PictureHandle picture = MakeGreyPicture({{0, 255}, {0, 255}});
+    const BitmapHandle picture = MakeGreyPicture({{0, 255}, {0, 255}});
     for (const Row& row : rows) {
         auto palette = GreyRamp();
         const Rendering r =

@@ -101,7 +101,7 @@ TEST_P(AreaScalerTest, MatchesTheOracleOnRandomGeometry) {
             const bool deep = scaler.minDivisor < 1 && n % 10 == 0;
             const float divisor = deep ? DeepDivisor(random) : RandomDivisor(random, scaler);
             const AreaGeometry g = RandomGeometry(random, width, height, divisor, random() % 2);
-            const PictureHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
+            const BitmapHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
             const TightPicture source(picture.get(), kind.minIsWhite);
             // Every other case under the grey ramp, which 8-bit sources read in place.
             auto palette = n % 2 ? ScrambledPalette(random()) : GreyRamp();
@@ -129,7 +129,7 @@ TEST_P(AreaScalerTest, FlatPictureStaysFlat) {
     for (const unsigned bpp : {1u, 8u, 24u, 32u}) {
         for (const float divisor : DivisorsOf(
                  scaler, {1.0f / 20, 1.0f / 7.3f, 0.5f, 0.77f, 1.0f, 1.01f, 1.7f, 3.2f, 20.0f})) {
-            const PictureHandle picture = MakeFlatPicture(37, 23, bpp, kFlat);
+            const BitmapHandle picture = MakeFlatPicture(37, 23, bpp, kFlat);
             const AreaGeometry g =
                 FullRender(ScaledSize(37, divisor), ScaledSize(23, divisor), 40, 30);
             SCOPED_TRACE(testing::Message() << bpp << " bits, divisor " << divisor);
@@ -161,7 +161,7 @@ TEST_P(AreaScalerTest, ScaledToTheSourceSizeCopiesExactly) {
             continue;
         }
         const unsigned width = 29, height = 17;
-        const PictureHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
+        const BitmapHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
         const TightPicture source(picture.get(), kind.minIsWhite);
         const unsigned depth = CanvasDepth(kind.bpp);
         for (int n = 0; n < 20; ++n) {
@@ -219,7 +219,7 @@ TEST_P(AreaScalerTest, RegionOfTheFullWindowEqualsTheFullRender) {
         if (full.scaledHeight > full.canvasHeight) {
             region.regionTop = FrameScrollOf(full.scaledHeight, full.canvasHeight);
         }
-        const PictureHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
+        const BitmapHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
         auto palette = ScrambledPalette(random());
         SCOPED_TRACE(testing::Message() << kind.bpp << " bits, " << region.Describe());
         const Rendering a = Render(scaler.production, picture.get(), full, palette.data(), kFill);
@@ -268,7 +268,7 @@ TEST_P(AreaScalerTest, EveryWindowIsTheCropOfTheWholeScaledPicture) {
                                    : 0;
 
             const unsigned bpp = std::array{1u, 8u, 24u, 32u}[random() % 4];
-            const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
+            const BitmapHandle picture = MakeRandomPicture(width, height, bpp, random());
             auto palette = ScrambledPalette(random());
             const unsigned depth = CanvasDepth(bpp);
             const Rendering all =
@@ -312,7 +312,7 @@ TEST_P(AreaScalerTest, EveryWindowIsTheCropOfTheWholeScaledPicture) {
 TEST_P(AreaScalerTest, UndrawnDepthsKeepTheBackground) {
     const AreaScaler& scaler = GetParam();
     for (const unsigned bpp : {4u, 16u}) {
-        const PictureHandle picture = MakeRandomPicture(40, 30, bpp, kSeed);
+        const BitmapHandle picture = MakeRandomPicture(40, 30, bpp, kSeed);
         const float divisor = std::clamp(2.0f, scaler.minDivisor, scaler.maxDivisor);
         const AreaGeometry g = FullRender(ScaledSize(40, divisor), ScaledSize(30, divisor), 25, 25);
         auto palette = GreyRamp();
@@ -327,7 +327,7 @@ TEST_P(AreaScalerTest, UndrawnDepthsKeepTheBackground) {
 // nothing written.
 TEST_P(AreaScalerTest, RefusesARegionBeyondTheScaledPicture) {
     const AreaScaler& scaler = GetParam();
-    const PictureHandle picture = MakeRandomPicture(40, 40, 8, kSeed);
+    const BitmapHandle picture = MakeRandomPicture(40, 40, 8, kSeed);
     const float divisor = scaler.minDivisor;
     const std::uint32_t scaled = ScaledSize(40, divisor);
     AreaGeometry beyondRight = FullRender(scaled, scaled, scaled / 2, scaled / 2);
@@ -354,7 +354,7 @@ TEST_P(AreaScalerTest, KeepsPositionsOnThePictureAtHighMagnification) {
     if (scaler.minDivisor > 1) {
         GTEST_SKIP() << "never asked to enlarge";
     }
-    const PictureHandle picture = MakeRandomPicture(10, 10, 24, kSeed);
+    const BitmapHandle picture = MakeRandomPicture(10, 10, 24, kSeed);
     const TightPicture source(picture.get());
     AreaGeometry g = FullRender(320, 320, 100, 100);
     g.region = 1;

@@ -24,7 +24,7 @@ class DirectScalers : public testing::TestWithParam<ScalerAndDepth> {
     const DirectScalerEntry& Scaler() const { return DirectScalerTable()[std::get<0>(GetParam())]; }
     const DepthVariant& Depth() const { return DepthVariants()[std::get<1>(GetParam())]; }
 
-    PictureHandle Picture(PictureHandle picture) const {
+    BitmapHandle Picture(BitmapHandle picture) const {
         if (Depth().minIsWhite) {
             MakeMinIsWhite(picture.get());
             EXPECT_EQ(FreeImage_GetColorType(picture.get()), FIC_MINISWHITE);
@@ -66,7 +66,7 @@ TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
         for (int run = 0; run < 150; ++run) {
             const auto width = static_cast<std::uint32_t>(1 + random() % (run % 3 == 0 ? 90 : 24));
             const auto height = static_cast<std::uint32_t>(1 + random() % (run % 3 == 1 ? 90 : 24));
-            const PictureHandle picture =
+            const BitmapHandle picture =
                 Picture(MakeRandomPicture(width, height, Depth().bpp, random()));
             const TightPicture source(picture.get());
             auto palette = run % 2 ? RandomPalette(random) : GreyRamp();
@@ -94,7 +94,7 @@ TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
     const unsigned bpp = Depth().bpp;
     const bool drawn = bpp != 4 && bpp != 16;
     constexpr BYTE kFlat = 0x37;
-    const PictureHandle picture = Picture(MakeFlatPicture(13, 9, bpp, kFlat));
+    const BitmapHandle picture = Picture(MakeFlatPicture(13, 9, bpp, kFlat));
     auto palette = GreyRamp();
     const BYTE shown = bpp > 1 ? kFlat : Depth().minIsWhite ? 0 : 255;
     const std::uint32_t canvasDepth = CanvasDepth(bpp);
@@ -133,7 +133,7 @@ TEST(DirectScalersWithoutPalette, DrawColourPictures) {
     for (const DirectScalerEntry& scaler : DirectScalerTable()) {
         for (unsigned bpp : {24u, 32u}) {
             SCOPED_TRACE(scaler.name + " " + std::to_string(bpp) + " bits");
-            const PictureHandle picture = MakeRandomPicture(29, 17, bpp, 5);
+            const BitmapHandle picture = MakeRandomPicture(29, 17, bpp, 5);
             auto palette = GreyRamp();
             for (const DirectGeometry& geometry :
                  {DirectGeometry{29, 17, 40, 30}, DirectGeometry{11, 7, 40, 30},
@@ -165,7 +165,7 @@ class DirectDeepWindow : public testing::TestWithParam<std::tuple<std::size_t, D
 TEST_P(DirectDeepWindow, EqualsTheSameCropOfTheWholePicture) {
     const DirectScalerEntry& scaler = DirectScalerTable()[std::get<0>(GetParam())];
     const DeepWindowExample& example = std::get<1>(GetParam());
-    const PictureHandle picture =
+    const BitmapHandle picture =
         MakeRandomPicture(example.sourceWidth, example.sourceHeight, example.bpp, 77);
     auto palette = GreyRamp();
     const CanvasOutcome actual =
@@ -206,7 +206,7 @@ class DirectPlacement : public testing::TestWithParam<PlacementExample> {};
 TEST_P(DirectPlacement, CentresOnRowStrides) {
     const PlacementExample& example = GetParam();
     constexpr BYTE kFlat = 0x37;
-    const PictureHandle picture = MakeFlatPicture(example.scaledWidth, 1, example.bpp, kFlat);
+    const BitmapHandle picture = MakeFlatPicture(example.scaledWidth, 1, example.bpp, kFlat);
     auto palette = GreyRamp();
     const CanvasOutcome outcome =
         RunOnCanvas(DirectScalerTable()[example.scaler].scaler, picture.get(),

@@ -14,7 +14,7 @@ TEST(Linear, InterpolatesWhenShrinking) {
         {"linear: position 1.5 lies between 100 and 200", ScaleLinear, {0, 150}},
         {"area shrink: the mean of 1.5 pixels, then the edge copy", ScaleAreaShrink, {33, 100}},
     };
-    const PictureHandle picture = MakeGreyPicture({{0, 100, 200}, {0, 100, 200}, {0, 100, 200}});
+    const BitmapHandle picture = MakeGreyPicture({{0, 100, 200}, {0, 100, 200}, {0, 100, 200}});
     for (const Row& row : rows) {
         auto palette = GreyRamp();
         const Rendering r =

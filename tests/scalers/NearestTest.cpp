@@ -27,7 +27,7 @@ TEST_P(NearestRowMap, MapsRowsAndCopiesRepeatedOnes) {
     for (std::uint32_t r = 0; r < example.sourceRows; ++r) {
         rows.push_back({static_cast<BYTE>(r)});
     }
-    const PictureHandle picture = MakePicture(1, example.sourceRows, 8, rows);
+    const BitmapHandle picture = MakePicture(1, example.sourceRows, 8, rows);
     auto palette = GreyRamp();
     // One pixel wide in a canvas four wide: both strides 4, so the picture sits at byte 0 and
     // bytes 1 to 3 of each row are padding that the scaler only ever copies.
@@ -67,7 +67,7 @@ struct BitExample {
 class NearestBits : public testing::TestWithParam<BitExample> {};
 
 TEST_P(NearestBits, SetBitsShowPaletteEntryByColourType) {
-    const PictureHandle picture = MakePicture(4, 1, 1, {{0b10100000}});
+    const BitmapHandle picture = MakePicture(4, 1, 1, {{0b10100000}});
     if (GetParam().minIsWhite) {
         MakeMinIsWhite(picture.get());
     }
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(ColourTypes, NearestBits,
 TEST(Nearest, SourceSizeGivesAnExactCopy) {
     for (unsigned bpp : {8u, 24u, 32u}) {
         SCOPED_TRACE(bpp);
-        const PictureHandle picture = MakeRandomPicture(13, 7, bpp, 99);
+        const BitmapHandle picture = MakeRandomPicture(13, 7, bpp, 99);
         auto palette = GreyRamp();
         const unsigned line = FreeImage_GetLine(picture.get());
         const unsigned pitch = FreeImage_GetPitch(picture.get());
@@ -105,7 +105,7 @@ TEST(Nearest, SourceSizeGivesAnExactCopy) {
 TEST(Nearest, RefusesFourAndSixteenBitPicturesWithoutWriting) {
     for (unsigned bpp : {4u, 16u}) {
         SCOPED_TRACE(bpp);
-        const PictureHandle picture = MakeRandomPicture(5, 5, bpp, 3);
+        const BitmapHandle picture = MakeRandomPicture(5, 5, bpp, 3);
         auto palette = GreyRamp();
         GuardedTarget canvas(RowStride(10, bpp) * 10, kCanvasFill);
         EXPECT_EQ(ScaleNearest(picture.get(), 10, 10, 10, 10, canvas.data(), palette.data()), 0);

@@ -14,7 +14,7 @@ TEST(NoFilter, TakesThePixelUnderEachPosition) {
         {"divisor 1.5: positions 0 and 1.5", 2, {0, 100}},
         {"divisor 0.5: positions 0, 0.5, 1, 1.5, 2, 2.5", 6, {0, 0, 100, 100, 200, 200}},
     };
-    const PictureHandle picture = MakeGreyPicture({{0, 100, 200}, {0, 100, 200}, {0, 100, 200}});
+    const BitmapHandle picture = MakeGreyPicture({{0, 100, 200}, {0, 100, 200}, {0, 100, 200}});
     for (const Row& row : rows) {
         auto palette = GreyRamp();
         const Rendering r =

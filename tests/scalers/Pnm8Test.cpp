@@ -62,7 +62,7 @@ class Pnm8Pictures : public testing::TestWithParam<PictureExample> {};
 
 TEST_P(Pnm8Pictures, MergesRowsThenColumns) {
     const PictureExample& example = GetParam();
-    const PictureHandle picture = MakeGreyPicture(example.rowsTopDown);
+    const BitmapHandle picture = MakeGreyPicture(example.rowsTopDown);
     auto palette = GreyRamp();
     const std::uint32_t stride = RowStride(example.scaledWidth, 8);
     GuardedTarget canvas(stride * example.scaledHeight, kCanvasFill);
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PictureExample>& info) { return info.param.name; });
 
 TEST(Pnm8, MinIsWhiteClearBitsShowEntry255) {
-    const PictureHandle picture = MakePicture(4, 1, 1, {{0b10100000}});
+    const BitmapHandle picture = MakePicture(4, 1, 1, {{0b10100000}});
     MakeMinIsWhite(picture.get());
     auto palette = GreyRamp();
     GuardedTarget canvas(4, kCanvasFill);
@@ -100,7 +100,7 @@ TEST(Pnm8, MinIsWhiteClearBitsShowEntry255) {
 
 // More than 4096 source rows a scaled row: the vertical scale 0 counts as 1.
 TEST(Pnm8, VerticalScaleZeroStaysInsideThePicture) {
-    const PictureHandle picture = MakeRandomPicture(3, 9000, 8, 5);
+    const BitmapHandle picture = MakeRandomPicture(3, 9000, 8, 5);
     auto palette = GreyRamp();
     const DirectGeometry geometry{2, 2, 4, 4};
     const auto scaler = [](FIBITMAP* s, std::uint32_t sw, std::uint32_t sh, std::uint32_t cw,
@@ -117,7 +117,7 @@ TEST(Pnm8, VerticalScaleZeroStaysInsideThePicture) {
 // Past 2^20 scaled pixels the scale no longer fits 32 bits: 1572864 * 4096 / 3 taken in 32
 // bits would wrap and put the middle of the row beyond its last pixel.
 TEST(Pnm8, DeepZoomKeepsItsScale) {
-    const PictureHandle picture = MakeGreyPicture({{10, 20, 30}});
+    const BitmapHandle picture = MakeGreyPicture({{10, 20, 30}});
     auto palette = GreyRamp();
     GuardedTarget canvas(8, kCanvasFill);
     ScaleRequest middle =

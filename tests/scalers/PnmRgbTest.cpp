@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PnmRgb, SourceSizeGivesAnExactCopyOfBlueGreenRed) {
     for (unsigned bpp : {24u, 32u}) {
         SCOPED_TRACE(bpp);
-        const PictureHandle picture = MakeRandomPicture(11, 6, bpp, 17);
+        const BitmapHandle picture = MakeRandomPicture(11, 6, bpp, 17);
         const unsigned pitch = FreeImage_GetPitch(picture.get());
         const unsigned pixelBytes = bpp / 8;
         GuardedTarget canvas(pitch * 6, kCanvasFill);
@@ -78,7 +78,7 @@ TEST(PnmRgb, SourceSizeGivesAnExactCopyOfBlueGreenRed) {
 TEST(PnmRgb, RefusesFourAndSixteenBitPicturesWithoutWriting) {
     for (unsigned bpp : {4u, 16u}) {
         SCOPED_TRACE(bpp);
-        const PictureHandle picture = MakeRandomPicture(5, 5, bpp, 3);
+        const BitmapHandle picture = MakeRandomPicture(5, 5, bpp, 3);
         GuardedTarget canvas(RowStride(10, bpp) * 10, kCanvasFill);
         EXPECT_EQ(ScalePnmRgb(picture.get(), 10, 10, 10, 10, canvas.data()), 0);
         EXPECT_EQ(canvas.Bytes(), std::vector<BYTE>(canvas.size(), kCanvasFill));
