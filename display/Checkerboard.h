@@ -8,6 +8,7 @@
 // colour + (1 - alpha) × square. The paint then copies opaque pixels, as for any picture.
 #pragma once
 
+#include "display/RescaleModes.h"
 #include "pixels/ScaleRequest.h"
 
 #include <FreeImage.h>
@@ -28,5 +29,5 @@ constexpr BYTE CheckerAt(int x, int y) {
 // premultiplied colour, over the checkerboard; `alpha` is the picture's 8-bit alpha plane, and
 // (left, top) the view's logical point of the target's top-left pixel. 0 when the alpha could
 // not be drawn (memory, or a mode without a scaler); the target is then left as it was.
-int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& request, FIBITMAP* alpha,
-                              int left, int top);
+int CompositeOverCheckerboard(RescaleMode mode, float divisor, const ScaleRequest& request,
+                              FIBITMAP* alpha, int left, int top);

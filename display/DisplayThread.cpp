@@ -35,7 +35,7 @@ BOOL CDisplayThread::InitInstance() {
     m_canvasDC.Attach(m_canvasDCHandle);
     m_regionDC.Attach(m_regionDCHandle);
     m_fitByHeight = 0;
-    m_rescaleMode = 1;
+    m_rescaleMode = kFirstRescaleMode;
 
     RECT client{};
     GetClientRect(m_view, &client);
@@ -98,7 +98,7 @@ void CDisplayThread::OnDisplayRender(WPARAM wParam, LPARAM lParam) {
     }
     if (lParam != 0) {
         CSingleLock lock(m_renderLock);
-        m_rescaleMode = static_cast<int>(lParam);
+        m_rescaleMode = static_cast<RescaleMode>(lParam);
     }
     RenderFrame(m_zoomDivisor);
 }

@@ -2,6 +2,7 @@
 
 #include "display/DisplayMessages.h"
 #include "display/DisplayThread.h"
+#include "display/RescaleModes.h"
 #include "document/CheckRescaleModeItem.h"
 #include "document/PictureFileTypes.h"
 #include "document/PictureView.h"
@@ -368,10 +369,10 @@ void CKorvelDoc::OnFitImage() {
     }
 }
 
-void CKorvelDoc::OnRescaleMode(int position) {
-    CheckRescaleModeItem(m_pMainFrame, position);
+void CKorvelDoc::OnRescaleMode(RescaleMode mode) {
+    CheckRescaleModeItem(m_pMainFrame, MenuPosition(mode));
     PostThreadMessage(m_pDisplayThread ? m_pDisplayThread->m_nThreadID : 0, WM_DISPLAY_RENDER, 1,
-                      position + 1);
+                      static_cast<LPARAM>(mode));
 }
 
 void CKorvelDoc::OnUpdatePictureCommand(CCmdUI* update) {
@@ -416,9 +417,9 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
     if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4) {
         return Handle(call, [this, id] { OnOpenRecentFile(id); });
     }
-    if (const int position = RescaleModePosition(id); position >= 0) {
+    if (const RescaleModeEntry* entry = FindRescaleModeByCommand(id)) {
         return Handle(
-            call, update, [this, position] { OnRescaleMode(position); }, whenPicture);
+            call, update, [this, mode = entry->mode] { OnRescaleMode(mode); }, whenPicture);
     }
     return FALSE;
 }

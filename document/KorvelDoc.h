@@ -18,6 +18,7 @@ class CCmdUI;
 class CDisplayThread;
 class CFrameWnd;
 class QTimer;
+enum class RescaleMode : int;
 
 class CKorvelDoc : public CDocument {
   public:
@@ -66,7 +67,7 @@ class CKorvelDoc : public CDocument {
     void OnFileSaveAs();
     void OnOpenRecentFile(UINT id);
     void OnFitImage();
-    void OnRescaleMode(int position);
+    void OnRescaleMode(RescaleMode mode);
     void OnUpdatePictureCommand(CCmdUI* update);
     void StopDisplayThread();
     void ShowNoPicture();

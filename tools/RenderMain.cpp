@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     const ParsedOptions parsed =
         ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.help) {
-        std::fputs(kRenderUsage, stdout);
+        std::fputs(RenderUsage().c_str(), stdout);
         return 0;
     }
     if (parsed.version) {

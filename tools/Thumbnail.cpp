@@ -100,7 +100,7 @@ std::vector<BYTE> EncodedPng(FIBITMAP* bitmap) {
 
 }  // namespace
 
-BitmapHandle RenderThumbnail(FIBITMAP* picture, int mode, int side, FIBITMAP* alpha) {
+BitmapHandle RenderThumbnail(FIBITMAP* picture, RescaleMode mode, int side, FIBITMAP* alpha) {
     const std::uint32_t width = FreeImage_GetWidth(picture);
     const std::uint32_t height = FreeImage_GetHeight(picture);
     const float divisor = ComputeFitDivisor(width, height, side, side).divisor;

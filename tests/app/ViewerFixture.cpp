@@ -1,6 +1,7 @@
 #include "ViewerFixture.h"
 
 #include "display/DisplayThread.h"
+#include "display/RescaleModes.h"
 #include "document/RescaleMenu.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
@@ -209,7 +210,7 @@ UINT ViewerFixture::RescalePopupState() const {
 
 int ViewerFixture::CheckedRescaleItems() const {
     int checked = 0;
-    for (int position = 0; position < static_cast<int>(kRescaleModeCount); ++position) {
+    for (int position = 0; position < static_cast<int>(RescaleModes().size()); ++position) {
         checked += (RescaleItemState(position) & MF_CHECKED) ? 1 : 0;
     }
     return checked;

@@ -2,6 +2,7 @@
 
 #include "app/ZoomText.h"
 #include "display/DisplayThread.h"
+#include "display/RescaleModes.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 #include "res/resource.h"
@@ -58,7 +59,7 @@ TEST_F(ViewerZoom, FitImageGoesBackToTheFitZoom) {
 
 TEST_F(ViewerZoom, NearestDrawsDifferentlyFromAreaLinear) {
     const QImage areaLinear = ViewImage();
-    Choose(ID_RESCALE_NEAREST);
+    Choose(FindRescaleMode(RescaleMode::kNearest)->commandId);
     ASSERT_TRUE(WaitUntil([&] { return ViewImage() != areaLinear; }));
     EXPECT_EQ(ViewImage(), CanvasImage());
     EXPECT_EQ(PaneText(1), ZoomText(fit));
@@ -66,33 +67,41 @@ TEST_F(ViewerZoom, NearestDrawsDifferentlyFromAreaLinear) {
 
 struct ModeRow {
     const char* name;
+    const char* text;
     UINT command;
-    int position;
+    int position;  // in View > Rescale mode
+    int value;     // posted to the worker
 };
 
 class ViewerRescaleMode : public ViewerZoom, public testing::WithParamInterface<ModeRow> {};
 
 TEST_P(ViewerRescaleMode, MovesTheOneCheckMarkToItsItemAndRendersAgainAtTheSameZoom) {
+    EXPECT_EQ(MenuItem(GetParam().command)->text().toStdString(), GetParam().text);
     Choose(GetParam().command);
     EXPECT_TRUE(RescaleItemState(GetParam().position) & MF_CHECKED);
     EXPECT_EQ(CheckedRescaleItems(), 1);
     WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
+    EXPECT_EQ(doc->m_pDisplayThread->State().rescaleMode,
+              static_cast<RescaleMode>(GetParam().value));
     const QImage shown = ViewImage();
     EXPECT_EQ(shown, CanvasImage());
     EXPECT_FALSE(IsFlat(shown, kGrey));
     EXPECT_EQ(PaneText(1), ZoomText(fit));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ViewerRescaleMode,
-    testing::Values(ModeRow{"AreaLinear", ID_RESCALE_AREA_LINEAR, 0},
-                    ModeRow{"Areamap", ID_RESCALE_AREAMAP, 1},
-                    ModeRow{"Nearest", ID_RESCALE_NEAREST, 2},
-                    ModeRow{"Lowpass", ID_RESCALE_LOWPASS, 3},
-                    ModeRow{"Linear", ID_RESCALE_LINEAR, 4},
-                    ModeRow{"NoFilter", ID_RESCALE_NO_FILTER, 5}, ModeRow{"Pnm", ID_RESCALE_PNM, 6},
-                    ModeRow{"Bilinear", ID_RESCALE_BILINEAR, 7}, ModeRow{"Box", ID_RESCALE_BOX, 8}),
-    [](const testing::TestParamInfo<ModeRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Modes, ViewerRescaleMode,
+                         testing::Values(ModeRow{"AreaLinear", "&AreaLinear", 32790, 0, 1},
+                                         ModeRow{"Areamap", "A&reamap", 32789, 1, 2},
+                                         ModeRow{"Nearest", "&Nearest", 32784, 2, 3},
+                                         ModeRow{"Lowpass", "&Lowpass", 32783, 3, 4},
+                                         ModeRow{"Linear", "L&inear", 32785, 4, 5},
+                                         ModeRow{"NoFilter", "No &filter", 32782, 5, 6},
+                                         ModeRow{"Pnm", "&PNM", 32786, 6, 7},
+                                         ModeRow{"Bilinear", "&Bilinear", 32787, 7, 8},
+                                         ModeRow{"Box", "B&ox", 32788, 8, 9}),
+                         [](const testing::TestParamInfo<ModeRow>& info) {
+                             return info.param.name;
+                         });
 
 class ViewerScroll : public ViewerZoom {
   protected:

@@ -58,7 +58,7 @@ RenderOptions View(int width, int height, int mode, int zoomSteps = 0) {
     options.viewWidth = width;
     options.viewHeight = height;
     options.scrollBar = 7;
-    options.mode = mode;
+    options.mode = static_cast<RescaleMode>(mode);
     options.zoomSteps = zoomSteps;
     return options;
 }

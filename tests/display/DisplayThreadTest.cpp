@@ -70,7 +70,7 @@ TEST(DisplayThread, MeasuresTheViewAndFitsThePictureBeforeTheFirstMessage) {
     EXPECT_EQ(state.fitDivisor, 2.0f);
     EXPECT_EQ(state.fitByHeight, 1);
     EXPECT_EQ(state.zoomDivisor, 2.0f);
-    EXPECT_EQ(state.rescaleMode, 1);
+    EXPECT_EQ(state.rescaleMode, RescaleMode::kAreaLinear);
     EXPECT_FALSE(state.hasFrame);
 }
 
@@ -154,11 +154,11 @@ class RescaleModeTest : public testing::TestWithParam<int> {};
 TEST_P(RescaleModeTest, DrawsTheFrame) {
     BitmapHandle picture = MakeRandomPicture(90, 60, 24, 3);
     RenderOptions options = View(64, 48);
-    options.mode = GetParam();
+    options.mode = static_cast<RescaleMode>(GetParam());
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
     EXPECT_TRUE(session.RenderFrames());
-    EXPECT_EQ(session.Worker().State().rescaleMode, GetParam());
+    EXPECT_EQ(session.Worker().State().rescaleMode, static_cast<RescaleMode>(GetParam()));
     EXPECT_FALSE(AllGrey(ScreenBytes(session.View())));
 }
 
@@ -180,7 +180,7 @@ TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
     session.WaitForWorker();
     EXPECT_EQ(session.Worker().LastFrameResult(), 0);
     const DisplayState after = session.Worker().State();
-    EXPECT_EQ(after.rescaleMode, 10);
+    EXPECT_EQ(after.rescaleMode, static_cast<RescaleMode>(10));
     EXPECT_EQ(after.zoomDivisor, before.zoomDivisor);
     EXPECT_EQ(after.scaledWidth, before.scaledWidth);
     EXPECT_EQ(session.View().ScrollPosition(), scroll);
@@ -193,7 +193,7 @@ TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
     BitmapHandle picture = MakeRandomPicture(300, 200, 24, 4);
     RenderOptions options = View(128, 90);
     options.zoomSteps = -1;
-    options.mode = 3;
+    options.mode = RescaleMode::kNearest;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
@@ -204,7 +204,7 @@ TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
     session.WaitForWorker();
     EXPECT_EQ(session.Worker().LastFrameResult(), 1);
     const DisplayState after = session.Worker().State();
-    EXPECT_EQ(after.rescaleMode, 3);
+    EXPECT_EQ(after.rescaleMode, RescaleMode::kNearest);
     EXPECT_EQ(after.zoomDivisor, before.zoomDivisor);
     EXPECT_EQ(after.scaledWidth, before.scaledWidth);
 }

@@ -31,7 +31,7 @@ Rendered RenderInMode(int mode, float divisor, ScaleRequest request, std::uint32
     auto palette = GreyRamp();
     request.targetBits = rendered.target.data();
     request.targetPalette = palette.data();
-    rendered.result = ScaleInMode(mode, divisor, request);
+    rendered.result = ScaleInMode(static_cast<RescaleMode>(mode), divisor, request);
     return rendered;
 }
 

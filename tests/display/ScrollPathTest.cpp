@@ -97,7 +97,7 @@ RenderOptions OptionsOf(const ScrollCase& c) {
     options.viewWidth = c.viewWidth;
     options.viewHeight = c.viewHeight;
     options.scrollBar = 7;
-    options.mode = c.mode;
+    options.mode = static_cast<RescaleMode>(c.mode);
     options.zoomSteps = c.zoomSteps;
     return options;
 }
