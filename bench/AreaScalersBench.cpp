@@ -9,6 +9,7 @@
 // Goal 3: Areamap, Linear and No filter windows within 1.3 of their own fit; No filter within
 //         3 plain writes of the canvas.
 // FreeImage's whole-picture rescales run beside the fit for the record. One thread throughout.
+#include "display/RescaleModes.h"
 #include "pixels/BitmapHandle.h"
 #include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
@@ -128,19 +129,17 @@ using AreaScaler = int (*)(int, FIBITMAP*, std::uint32_t, std::uint32_t, std::ui
                            std::uint32_t, BYTE*, RGBQUAD*, std::uint32_t, std::uint32_t,
                            std::uint32_t, std::uint32_t);
 
+// AreaLinear as the viewer chooses its scaler, at the divisor that gives the scaled width.
 int AreaLinear(int region, FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
                std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* targetBits,
                RGBQUAD* targetPalette, std::uint32_t regionWidth, std::uint32_t regionHeight,
                std::uint32_t regionLeft, std::uint32_t regionTop) {
-    // AreaLinear: the shrink above divisor 1, the enlarge at 1 and below.
-    if (scaledWidth < FreeImage_GetWidth(source)) {
-        return ScaleAreaShrink(region, source, scaledWidth, scaledHeight, canvasWidth, canvasHeight,
-                               targetBits, targetPalette, regionWidth, regionHeight, regionLeft,
-                               regionTop);
-    }
-    return ScaleAreaEnlarge(region, source, scaledWidth, scaledHeight, canvasWidth, canvasHeight,
-                            targetBits, targetPalette, 1, regionWidth, regionHeight, regionLeft,
-                            regionTop);
+    const ScaleRequest request{region,      source,       scaledWidth, scaledHeight,
+                               canvasWidth, canvasHeight, targetBits,  targetPalette,
+                               regionWidth, regionHeight, regionLeft,  regionTop};
+    const float divisor =
+        static_cast<float>(FreeImage_GetWidth(source)) / static_cast<float>(scaledWidth);
+    return ScaleAreaLinear(request, divisor);
 }
 
 struct Zoom {
