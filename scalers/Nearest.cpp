@@ -43,7 +43,7 @@ int ScaleNearest(const ScaleRequest& request) {
         const PixelGather gather(columns.data(), window.columns, first, pixelBytes,
                                  std::size_t{width - first} * pixelBytes, false);
         // A whole picture repeats its rows stride by stride; a window repeats what it drew.
-        const std::size_t rowBytes = !window.windowedAcross
+        const std::size_t rowBytes = !window.windowedHorizontally
                                          ? window.scaledStride
                                          : static_cast<std::size_t>(window.columns) * pixelBytes;
         const GreyLevels grey(source, canvasPalette);

@@ -27,9 +27,9 @@ class CHeadlessView : public CWindowHandle {
 
     // What a wheel turn does: back to copying the canvas, and a zoom step posted.
     void Wheel(bool awayFromUser);
-    // What the scroll bars do to reach (x, y): first across, then down; each move that takes
-    // place shifts the screen and repaints the exposed strip. Returns the client rectangle
-    // of the last strip exposed, empty when the view did not move.
+    // What the scroll bars do to reach (x, y): first horizontally, then vertically; each move that
+    // takes place shifts the screen and repaints the exposed strip. Returns the client rectangle of
+    // the last strip exposed, empty when the view did not move.
     CRect ScrollTo(int x, int y);
     // Marks the client rectangle and repaints it at once.
     void Repaint(const CRect& client);
@@ -48,7 +48,7 @@ class CHeadlessView : public CWindowHandle {
     void ApplyScrollGeometry(const ScrollGeometry& geometry);
     void UpdateClientArea();
     void Paint(const RECT& client);
-    CRect ScrollAxis(bool horizontal, int target);
+    CRect ScrollDirection(bool horizontal, int target);
 
     const int m_width;
     const int m_height;

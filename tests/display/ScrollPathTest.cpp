@@ -106,10 +106,10 @@ RenderOptions OptionsOf(const ScrollCase& c) {
 // as wide (tall) as the scaled picture where it is wider (taller) than the canvas, and the
 // canvas's size where it fits, so a fitting picture is centred as in the canvas.
 Screen WholeScaledPicture(FIBITMAP* picture, const DisplayState& state) {
-    const bool across = state.scaledWidth > state.canvasWidth;
-    const bool down = state.scaledHeight > state.canvasHeight;
-    const std::uint32_t width = across ? state.scaledWidth : state.canvasWidth;
-    const std::uint32_t height = down ? state.scaledHeight : state.canvasHeight;
+    const bool horizontal = state.scaledWidth > state.canvasWidth;
+    const bool vertical = state.scaledHeight > state.canvasHeight;
+    const std::uint32_t width = horizontal ? state.scaledWidth : state.canvasWidth;
+    const std::uint32_t height = vertical ? state.scaledHeight : state.canvasHeight;
     CDC canvasDC;
     canvasDC.CreateCompatibleDC(nullptr);
     Canvas canvas;
@@ -224,14 +224,14 @@ TEST_P(ScrollPath, IsSeamlessInTheMode) {
             << "after the path, at " << at.x << "," << at.y;
 
         const DisplayState state = session.Worker().State();
-        const bool across = state.scaledWidth > state.canvasWidth;
-        const bool down = state.scaledHeight > state.canvasHeight;
+        const bool horizontal = state.scaledWidth > state.canvasWidth;
+        const bool vertical = state.scaledHeight > state.canvasHeight;
         const std::uint64_t wholePixels =
-            std::uint64_t{across ? state.scaledWidth : state.canvasWidth} *
-            (down ? state.scaledHeight : state.canvasHeight);
+            std::uint64_t{horizontal ? state.scaledWidth : state.canvasWidth} *
+            (vertical ? state.scaledHeight : state.canvasHeight);
         if (wholePixels <= kMostWholePixels) {
             const Screen whole = WholeScaledPicture(picture.get(), state);
-            ASSERT_EQ(Difference(redrawn, whole, across ? at.x : 0, down ? at.y : 0), "")
+            ASSERT_EQ(Difference(redrawn, whole, horizontal ? at.x : 0, vertical ? at.y : 0), "")
                 << "against the whole scaled picture, at " << at.x << "," << at.y;
         }
     }

@@ -283,20 +283,21 @@ TEST_P(AreaScalerTest, EveryWindowIsTheCropOfTheWholeScaledPicture) {
                 ASSERT_TRUE(part.target.GuardsIntact());
                 // Where the picture is wider or taller than the canvas, the target's pixel (i, j)
                 // is scaled pixel (bottom + i, left + j); elsewhere both hold it centred alike.
-                const bool across = scaledWidth > canvasWidth, down = scaledHeight > canvasHeight;
-                const unsigned left = !across    ? 0
-                                      : g.region ? g.regionLeft
-                                                 : FrameScrollOf(scaledWidth, canvasWidth);
-                const unsigned bottom = !down      ? 0
+                const bool horizontal = scaledWidth > canvasWidth,
+                           vertical = scaledHeight > canvasHeight;
+                const unsigned left = !horizontal ? 0
+                                      : g.region  ? g.regionLeft
+                                                  : FrameScrollOf(scaledWidth, canvasWidth);
+                const unsigned bottom = !vertical  ? 0
                                         : g.region ? scaledHeight - g.regionTop - g.regionHeight
                                                    : FrameBottomOf(scaledHeight, canvasHeight);
-                const unsigned rows = down ? g.TargetHeight() : scaledHeight;
-                const unsigned columns = across ? g.TargetWidth() : scaledWidth;
-                const unsigned rowLead = down ? 0 : (g.TargetHeight() - scaledHeight) / 2;
+                const unsigned rows = vertical ? g.TargetHeight() : scaledHeight;
+                const unsigned columns = horizontal ? g.TargetWidth() : scaledWidth;
+                const unsigned rowLead = vertical ? 0 : (g.TargetHeight() - scaledHeight) / 2;
                 const std::uint32_t stride = RowStride(g.TargetWidth(), depth);
                 const std::uint32_t wholeStride = RowStride(scaledWidth, depth);
                 const std::size_t columnLead =
-                    across ? 0 : ((stride - wholeStride) / 2) / (depth / 8);
+                    horizontal ? 0 : ((stride - wholeStride) / 2) / (depth / 8);
                 for (unsigned i = 0; i < rows; ++i) {
                     for (unsigned j = 0; j < columns; ++j) {
                         ASSERT_EQ(TargetPixel(part.target, g, depth, rowLead + i, columnLead + j),
