@@ -1,4 +1,4 @@
-// The region-capable scalers on the cases a viewer meets most: a large picture fitted to the
+// The area family's scalers on the cases a viewer meets most: a large picture fitted to the
 // view, and a view's worth of it magnified 4 and 16 times and as far as the zoom goes. Each
 // goal's case runs in turns with its limit or peer, so both see the same machine at the same
 // moment; the counters give the goal's ratio beside its bound:
@@ -124,7 +124,7 @@ void Compare(benchmark::State& state, const Work& subject, const Work& reference
         1000 * referenceTime.count() / static_cast<double>(state.iterations());
 }
 
-// A scaler with the region-capable signature, in a full render.
+// A scaler with the area family's signature, in a full render.
 using AreaScaler = int (*)(int, FIBITMAP*, std::uint32_t, std::uint32_t, std::uint32_t,
                            std::uint32_t, BYTE*, RGBQUAD*, std::uint32_t, std::uint32_t,
                            std::uint32_t, std::uint32_t);

@@ -1,4 +1,4 @@
-// The source as the region-capable scalers read it: rows of byte values, one to four a pixel.
+// The source as the area family's scalers read it: rows of byte values, one to four a pixel.
 //   1 bit   one grey level a pixel, the level of a lit or an unlit bit
 //   8 bits  the red component of the target palette entry that the source byte names
 //   24, 32  blue, green and red; at 32 bits the fourth byte is carried along and the target's

@@ -255,8 +255,7 @@ TEST(RegionRender, AStripExposedByScrollingEqualsTheSameRowsOfTheWholeView) {
 }
 
 // A repaint narrower than the view, in the direction in which the picture fits, must put
-// the picture where a repaint of the view's whole width puts it. (Regions are compared with
-// regions of the same rows: the area scalers anchor a region's rows on its bottom edge.)
+// the picture where a repaint of the view's whole width puts it.
 TEST(RegionRender, APartialRepaintShowsWhatAFullWidthRepaintShowsThere) {
     BitmapHandle picture = MakeRandomPicture(100, 400, 8, 7);
     RenderOptions options = View(160, 120);

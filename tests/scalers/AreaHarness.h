@@ -1,4 +1,4 @@
-// The region-capable scalers as their tests see them: one signature, a table of the scalers
+// The area family's scalers as their tests see them: one signature, a table of the scalers
 // with their oracles and the zooms their callers use them at, geometry, pictures and targets.
 #pragma once
 

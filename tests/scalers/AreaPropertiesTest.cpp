@@ -1,4 +1,5 @@
-// Properties that every region-capable scaler keeps; each scaler's test file instantiates them.
+// Properties that every scaler of the area family keeps; each scaler's test file instantiates
+// them.
 #include "pixels/PixelLayout.h"
 #include "scalers/AreaKernels.h"
 #include "support/ViewGeometry.h"
