@@ -1,4 +1,6 @@
+#include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
+#include "support/PictureDifference.h"
 #include "tests/scalers/AreaHarness.h"
 
 INSTANTIATE_TEST_SUITE_P(AreaMap, AreaScalerTest, testing::Values(kAreaMap));
@@ -23,7 +25,9 @@ TEST(AreaMap, ShrinkingGivesTheAreaShrinkBytes) {
         SCOPED_TRACE(g.Describe());
         const Rendering map = Render(ScaleAreaMap, picture.get(), g, palette.data(), 0xA0);
         const Rendering shrink = Render(ScaleAreaShrink, picture.get(), g, palette.data(), 0xA0);
-        ASSERT_EQ(map.target.Bytes(), shrink.target.Bytes());
+        const unsigned depth = CanvasDepth(bpp);
+        ASSERT_TRUE(SamePicture(map.target.Bytes(), shrink.target.Bytes(),
+                                RowStride(g.TargetWidth(), depth), depth / 8));
     }
 }
 

@@ -2,6 +2,7 @@
 // them.
 #include "pixels/PixelLayout.h"
 #include "scalers/AreaKernels.h"
+#include "support/PictureDifference.h"
 #include "support/ViewGeometry.h"
 #include "tests/scalers/AreaHarness.h"
 
@@ -32,11 +33,12 @@ float RandomDivisor(std::mt19937& random, const AreaScaler& scaler) {
     return std::clamp(divisor, scaler.minDivisor, scaler.maxDivisor);
 }
 
-// Index of the first byte in which two targets differ, or -1.
-long FirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
-    const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return mismatch.first == a.end() && mismatch.second == b.end() ? -1
-                                                                   : mismatch.first - a.begin();
+// Two renders of one geometry hold the same picture.
+testing::AssertionResult SameTargets(const Rendering& a, const Rendering& b, const AreaGeometry& g,
+                                     unsigned bpp) {
+    const unsigned depth = CanvasDepth(bpp);
+    return SamePicture(a.target.Bytes(), b.target.Bytes(), RowStride(g.TargetWidth(), depth),
+                       depth / 8);
 }
 
 // The divisors of a list that the scaler's callers use.
@@ -118,7 +120,7 @@ TEST_P(AreaScalerTest, MatchesTheOracleOnRandomGeometry) {
             ASSERT_TRUE(expected.target.GuardsIntact()) << "the oracle wrote outside the target";
             ASSERT_TRUE(actual.target.GuardsIntact()) << "a write outside the target";
             ASSERT_EQ(actual.result, expected.result);
-            ASSERT_EQ(FirstDifference(actual.target.Bytes(), expected.target.Bytes()), -1);
+            ASSERT_TRUE(SameTargets(actual, expected, g, kind.bpp));
         }
     }
 }
@@ -225,7 +227,7 @@ TEST_P(AreaScalerTest, RegionOfTheFullWindowEqualsTheFullRender) {
         SCOPED_TRACE(testing::Message() << kind.bpp << " bits, " << region.Describe());
         const Rendering a = Render(scaler.production, picture.get(), full, palette.data(), kFill);
         const Rendering b = Render(scaler.production, picture.get(), region, palette.data(), kFill);
-        ASSERT_EQ(FirstDifference(a.target.Bytes(), b.target.Bytes()), -1);
+        ASSERT_TRUE(SameTargets(a, b, full, kind.bpp));
     }
 }
 
@@ -369,5 +371,5 @@ TEST_P(AreaScalerTest, KeepsPositionsOnThePictureAtHighMagnification) {
     ASSERT_TRUE(r.target.GuardsIntact());
     EXPECT_EQ(TargetPixel(r.target, g, 24, 31, 31), CopiedPixel(source.get(), 9, 9));
     const Rendering expected = Render(scaler.oracle, source.get(), g, palette.data(), kFill);
-    EXPECT_EQ(FirstDifference(r.target.Bytes(), expected.target.Bytes()), -1);
+    EXPECT_TRUE(SameTargets(r, expected, g, 24));
 }

@@ -12,6 +12,7 @@
 #include "pixels/PixelLayout.h"
 #include "scalers/AreaKernels.h"
 #include "scalers/DirectHarness.h"
+#include "support/PictureDifference.h"
 #include "support/TestPictures.h"
 #include "tests/scalers/AreaHarness.h"
 
@@ -32,6 +33,14 @@ class DirectScalers : public testing::TestWithParam<ScalerAndDepth> {
         return picture;
     }
 };
+
+// The canvas that a geometry's render fills holds the picture the oracle gives.
+testing::AssertionResult SameCanvas(const CanvasOutcome& actual, const CanvasOutcome& expected,
+                                    const DirectGeometry& geometry, unsigned bpp) {
+    const std::uint32_t depth = CanvasDepth(bpp);
+    return SamePicture(actual.bytes, expected.bytes, RowStride(geometry.canvasWidth, depth),
+                       depth / 8);
+}
 
 std::array<RGBQUAD, 256> RandomPalette(std::mt19937& random) {
     std::array<RGBQUAD, 256> palette{};
@@ -84,7 +93,7 @@ TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
             ASSERT_TRUE(actual.guardsIntact);
             ASSERT_TRUE(expected.guardsIntact);
             ASSERT_EQ(actual.result, expected.result);
-            ASSERT_EQ(actual.bytes, expected.bytes);
+            ASSERT_TRUE(SameCanvas(actual, expected, geometry, Depth().bpp));
         }
     }
     ForcePortableAreaKernels(false);
@@ -144,7 +153,7 @@ TEST(DirectScalersWithoutPalette, DrawColourPictures) {
                     ExpectedWindow(scaler.oracle, picture.get(), geometry, palette.data());
                 ASSERT_TRUE(actual.guardsIntact);
                 EXPECT_EQ(actual.result, 1);
-                EXPECT_EQ(actual.bytes, expected.bytes);
+                EXPECT_TRUE(SameCanvas(actual, expected, geometry, bpp));
             }
         }
     }
@@ -174,7 +183,7 @@ TEST_P(DirectDeepWindow, EqualsTheSameCropOfTheWholePicture) {
         ExpectedWindow(scaler.oracle, picture.get(), example.geometry, palette.data());
     ASSERT_TRUE(actual.guardsIntact);
     EXPECT_EQ(actual.result, 1);
-    EXPECT_EQ(actual.bytes, expected.bytes);
+    EXPECT_TRUE(SameCanvas(actual, expected, example.geometry, example.bpp));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include "scalers/DirectHarness.h"
 #include "scalers/DirectOracle.h"
 #include "scalers/Scalers.h"
+#include "support/PictureDifference.h"
 #include "support/TestPictures.h"
 
 namespace {
@@ -111,7 +112,7 @@ TEST(Pnm8, VerticalScaleZeroStaysInsideThePicture) {
         ExpectedWindow(OraclePnm8, picture.get(), geometry, palette.data());
     EXPECT_EQ(actual.result, 1);
     EXPECT_TRUE(actual.guardsIntact);
-    EXPECT_EQ(actual.bytes, expected.bytes);
+    EXPECT_TRUE(SamePicture(actual.bytes, expected.bytes, RowStride(geometry.canvasWidth, 8)));
 }
 
 // Past 2^20 scaled pixels the scale no longer fits 32 bits: 1572864 * 4096 / 3 taken in 32
