@@ -192,12 +192,8 @@ CSize ViewerFixture::ClientSize() const {
     return {client.Width(), client.Height()};
 }
 
-float ViewerFixture::FitDivisor(unsigned width, unsigned height) const {
-    const CSize client = ClientSize();
-    const long double byHeight = static_cast<long double>(height) / client.cy;
-    const float byWidth = static_cast<float>(static_cast<double>(width) / client.cx);
-    const float fit = byHeight > byWidth ? static_cast<float>(byHeight) : byWidth;
-    return fit < 1.0f ? 1.0f : fit;
+DisplayState ViewerFixture::Worker() const {
+    return doc->m_pDisplayThread->State();
 }
 
 UINT ViewerFixture::RescaleItemState(int position) const {

@@ -3,6 +3,7 @@
 #include "app/ZoomText.h"
 #include "display/DisplayThread.h"
 #include "display/RescaleModes.h"
+#include "display/Zoom.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 #include "res/resource.h"
@@ -13,15 +14,21 @@
 
 namespace {
 
-constexpr float kOut = 1.1f;
-constexpr float kIn = 0.9090909f;
-
 class ViewerZoom : public ViewerFixture {
   protected:
     void SetUp() override {
         ViewerFixture::SetUp();
         OpenThroughDialog(SaveDetailedPicture("detail.bmp", 1600, 1200));
-        fit = FitDivisor(1600, 1200);
+        fit = Worker().fitDivisor;
+    }
+
+    // The divisor that `steps` wheel steps from `from` give, one step at a time as the worker
+    // takes them: out when steps > 0, in when steps < 0.
+    float Stepped(float from, int steps) const {
+        for (; steps != 0; steps += steps > 0 ? -1 : 1) {
+            from = ZoomStep(from, steps > 0, fit, 1600, 1200).value();
+        }
+        return from;
     }
 
     void Wheel(int delta) {
@@ -35,11 +42,11 @@ class ViewerZoom : public ViewerFixture {
 
 TEST_F(ViewerZoom, TheWheelAwayZoomsOutAndTowardZoomsInWithoutScrolling) {
     Wheel(120);
-    EXPECT_TRUE(WaitForZoomText(ZoomText(fit * kOut)));
+    EXPECT_TRUE(WaitForZoomText(ZoomText(Stepped(fit, 1))));
     for (int step = 0; step < 5; ++step) {
         Wheel(-120);
     }
-    EXPECT_TRUE(WaitForZoomText(ZoomText(fit * kOut * kIn * kIn * kIn * kIn * kIn)));
+    EXPECT_TRUE(WaitForZoomText(ZoomText(Stepped(Stepped(fit, 1), -5))));
     EXPECT_FALSE(view->m_bScrolled);
     // The picture is now larger than the view: the worker has scrolled to its middle, and
     // the wheel has not moved it from there.
@@ -52,7 +59,7 @@ TEST_F(ViewerZoom, TheWheelAwayZoomsOutAndTowardZoomsInWithoutScrolling) {
 
 TEST_F(ViewerZoom, FitImageGoesBackToTheFitZoom) {
     Wheel(-120);
-    ASSERT_TRUE(WaitForZoomText(ZoomText(fit * kIn)));
+    ASSERT_TRUE(WaitForZoomText(ZoomText(Stepped(fit, -1))));
     Choose(ID_VIEW_FIT_IMAGE);
     EXPECT_TRUE(WaitForZoomText(ZoomText(fit)));
 }
@@ -111,10 +118,7 @@ class ViewerScroll : public ViewerZoom {
         for (int step = 0; step < 14; ++step) {
             Wheel(-120);
         }
-        divisor = fit;
-        for (int step = 0; step < 14; ++step) {
-            divisor *= kIn;
-        }
+        divisor = Stepped(fit, -14);
         ASSERT_TRUE(WaitForZoomText(ZoomText(divisor)));
         ASSERT_TRUE(view->verticalScrollBar()->isVisible());
     }
@@ -161,7 +165,7 @@ struct BarWheelRow {
     const char* name;
     bool vertical;
     int delta;
-    float factor;
+    int steps;  // out when > 0
 };
 
 class ViewerWheelOverBar : public ViewerScroll, public testing::WithParamInterface<BarWheelRow> {};
@@ -176,7 +180,7 @@ TEST_P(ViewerWheelOverBar, ZoomsAndLeavesTheScrollPositionToTheZoom) {
     QCoreApplication::sendEvent(bar, &wheel);
     EXPECT_EQ(view->GetScrollPosition(), before);
 
-    EXPECT_TRUE(WaitForZoomText(ZoomText(divisor * row.factor)));
+    EXPECT_TRUE(WaitForZoomText(ZoomText(Stepped(divisor, row.steps))));
     EXPECT_FALSE(view->m_bScrolled);
     const CSize total = view->GetTotalSize();
     const CSize client = ClientSize();
@@ -186,8 +190,8 @@ TEST_P(ViewerWheelOverBar, ZoomsAndLeavesTheScrollPositionToTheZoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bars, ViewerWheelOverBar,
-                         testing::Values(BarWheelRow{"InOverTheVerticalBar", true, -120, kIn},
-                                         BarWheelRow{"OutOverTheHorizontalBar", false, 120, kOut}),
+                         testing::Values(BarWheelRow{"InOverTheVerticalBar", true, -120, -1},
+                                         BarWheelRow{"OutOverTheHorizontalBar", false, 120, 1}),
                          [](const testing::TestParamInfo<BarWheelRow>& info) {
                              return info.param.name;
                          });

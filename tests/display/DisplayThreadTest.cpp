@@ -4,12 +4,14 @@
 #include "display/RescaleModes.h"
 #include "display/Zoom.h"
 #include "pixels/PixelLayout.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "scalers/Scalers.h"
 #include "support/TestPictures.h"
 #include "tools/RenderSession.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -110,6 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"OneStepIn", 3000, 2000, -1, {1407, 938}, {72, 28}, {-72, -28}, {1263, 883}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The worker leaves room for scroll bars as thick as the system metrics say when it starts,
+// as the shell sets them from its style: here a vertical bar of 9 and a horizontal one of 11.
+// Picture 300 x 300 in a view 100 x 80, three steps in from the fit of 3.75: scaled 106 x 106,
+// wider and taller than the view.
+TEST(DisplayThread, TheCanvasLeavesRoomForScrollBarsAsThickAsTheMetricsSay) {
+    BitmapHandle picture = MakeFlatPicture(300, 300, 8, 7);
+    RenderOptions options = View(100, 80);
+    options.scrollBar = 11;
+    options.zoomSteps = -3;
+    CRenderSession session(picture.get(), options);
+    SetSystemMetric(SM_CXVSCROLL, 9);
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.RenderFrames());
+    const DisplayState state = session.Worker().State();
+    EXPECT_EQ(state.scaledWidth, 106u);
+    EXPECT_EQ(state.canvasWidth, 91u);
+    EXPECT_EQ(state.canvasHeight, 69u);
+}
+
 TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
     BitmapHandle picture = MakeFlatPicture(50, 40, 8, 7);
     CRenderSession session(picture.get(), View(100, 80));
@@ -122,7 +143,7 @@ TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
     const DisplayState before = session.Worker().State();
     const int zoomTexts = session.Frame().ZoomMessages();
     const int paints = session.View().Paints();
-    EXPECT_NEAR(before.zoomDivisor, 49.79f, 0.01f);
+    EXPECT_EQ(before.zoomDivisor, std::bit_cast<float>(0x42472410u));  // 49.785217
 
     session.View().Wheel(true);
     session.WaitForWorker();
@@ -133,7 +154,8 @@ TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
 
     session.View().Wheel(false);
     session.WaitForWorker();
-    EXPECT_EQ(session.Worker().State().zoomDivisor, before.zoomDivisor * kZoomInFactor);
+    EXPECT_EQ(session.Worker().State().zoomDivisor,
+              std::bit_cast<float>(0x42350982u));  // 45.259285
 }
 
 TEST(DisplayThread, FitAfterStepsRendersAtTheFitDivisorAgain) {
