@@ -48,22 +48,11 @@ std::vector<float> DivisorsOf(const AreaScaler& scaler, std::vector<float> divis
     return divisors;
 }
 
-// What a source pixel becomes when copied into the target, with a grey-ramp target palette.
-std::vector<BYTE> CopiedPixel(FIBITMAP* source, unsigned r, unsigned c) {
-    const unsigned bpp = FreeImage_GetBPP(source);
-    const BYTE* row = FreeImage_GetScanLine(source, static_cast<int>(r));
-    if (bpp == 1) {
-        const bool set = (row[c / 8] >> (7 - c % 8)) & 1;
-        const bool lit = FreeImage_GetColorType(source) == FIC_MINISWHITE ? !set : set;
-        return {static_cast<BYTE>(lit ? 255 : 0)};
-    }
-    if (bpp == 8) {
-        return {row[c]};
-    }
-    const BYTE* pixel = row + c * bpp / 8;
-    std::vector<BYTE> bytes(pixel, pixel + 3);
-    if (bpp == 32) {
-        bytes.push_back(0xFF);
+// What the area family draws of a source pixel that it copies: a 32-bit pixel opaque.
+std::vector<BYTE> AreaCopiedPixel(FIBITMAP* source, unsigned r, unsigned c) {
+    std::vector<BYTE> bytes = CopiedPixel(source, r, c);
+    if (bytes.size() == 4) {
+        bytes[3] = 0xFF;
     }
     return bytes;
 }
@@ -195,7 +184,7 @@ TEST_P(AreaScalerTest, ScaledToTheSourceSizeCopiesExactly) {
             for (unsigned i = 0; i < g.TargetHeight(); ++i) {
                 for (unsigned j = 0; j < g.TargetWidth(); ++j) {
                     ASSERT_EQ(TargetPixel(r.target, g, depth, i, j),
-                              CopiedPixel(source.get(), bottom + i, left + j))
+                              AreaCopiedPixel(source.get(), bottom + i, left + j))
                         << "row " << i << ", column " << j;
                 }
             }
@@ -369,7 +358,7 @@ TEST_P(AreaScalerTest, KeepsPositionsOnThePictureAtHighMagnification) {
     const Rendering r = Render(scaler.production, source.get(), g, palette.data(), kFill);
     ASSERT_EQ(r.result, 1);
     ASSERT_TRUE(r.target.GuardsIntact());
-    EXPECT_EQ(TargetPixel(r.target, g, 24, 31, 31), CopiedPixel(source.get(), 9, 9));
+    EXPECT_EQ(TargetPixel(r.target, g, 24, 31, 31), AreaCopiedPixel(source.get(), 9, 9));
     const Rendering expected = Render(scaler.oracle, source.get(), g, palette.data(), kFill);
     EXPECT_TRUE(SameTargets(r, expected, g, 24));
 }

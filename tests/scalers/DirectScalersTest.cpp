@@ -32,6 +32,8 @@ class DirectScalers : public testing::TestWithParam<ScalerAndDepth> {
         }
         return picture;
     }
+
+    void ExpectFlatAtEveryZoom(BYTE flat) const;
 };
 
 // The canvas that a geometry's render fills holds the picture the oracle gives.
@@ -99,13 +101,22 @@ TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
     ForcePortableAreaKernels(false);
 }
 
+// A flat picture of set bits and one of clear bits alike, so a 1-bit picture shows which bits
+// its colour type lights. A depth the scaler does not draw leaves the canvas as it was.
 TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
+    for (const BYTE flat : {BYTE{0x37}, BYTE{0}}) {
+        SCOPED_TRACE(testing::Message() << "flat " << int{flat});
+        ExpectFlatAtEveryZoom(flat);
+    }
+}
+
+void DirectScalers::ExpectFlatAtEveryZoom(BYTE flat) const {
     const unsigned bpp = Depth().bpp;
     const bool drawn = bpp != 4 && bpp != 16;
-    constexpr BYTE kFlat = 0x37;
-    const BitmapHandle picture = Picture(MakeFlatPicture(13, 9, bpp, kFlat));
+    const BitmapHandle picture = Picture(MakeFlatPicture(13, 9, bpp, flat));
     auto palette = GreyRamp();
-    const BYTE shown = bpp > 1 ? kFlat : Depth().minIsWhite ? 0 : 255;
+    const bool lit = (flat != 0) != Depth().minIsWhite;
+    const BYTE shown = bpp > 1 ? flat : lit ? 255 : 0;
     const std::uint32_t canvasDepth = CanvasDepth(bpp);
     const std::size_t valuesPerPixel = canvasDepth == 8 ? 1
                                        : canvasDepth == 24 || Scaler().drawsFourthByte
@@ -122,6 +133,7 @@ TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
             RunOnCanvas(Scaler().scaler, picture.get(), geometry, palette.data());
         ASSERT_TRUE(outcome.guardsIntact);
         if (!drawn) {
+            EXPECT_EQ(outcome.result, Scaler().undrawnResult);
             EXPECT_EQ(std::count(outcome.bytes.begin(), outcome.bytes.end(), kCanvasFill),
                       static_cast<std::ptrdiff_t>(outcome.bytes.size()));
             continue;
@@ -134,6 +146,48 @@ TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
             pixels * valuesPerPixel);
         EXPECT_TRUE(std::all_of(outcome.bytes.begin(), outcome.bytes.end(),
                                 [&](BYTE b) { return b == shown || b == kCanvasFill; }));
+    }
+}
+
+// At the source's own size a copying scaler shows every source pixel as it is, a 1-bit pixel
+// by its colour type, in every depth it draws.
+TEST(DirectScalersAtTheSourceSize, CopyEveryPixel) {
+    for (const DirectScalerEntry& scaler : DirectScalerTable()) {
+        if (!scaler.copiesAtSourceSize) {
+            continue;
+        }
+        for (const DepthVariant& depth : DepthVariants()) {
+            if (depth.bpp == 4 || depth.bpp == 16) {
+                continue;
+            }
+            SCOPED_TRACE(scaler.name + depth.name);
+            const BitmapHandle picture = MakeRandomPicture(13, 7, depth.bpp, 99);
+            if (depth.minIsWhite) {
+                MakeMinIsWhite(picture.get());
+            }
+            auto palette = GreyRamp();
+            const CanvasOutcome outcome =
+                RunOnCanvas(scaler.scaler, picture.get(), {13, 7, 13, 7}, palette.data());
+            ASSERT_EQ(outcome.result, 1);
+            ASSERT_TRUE(outcome.guardsIntact);
+            const std::uint32_t canvasDepth = CanvasDepth(depth.bpp);
+            const std::size_t pixelBytes = canvasDepth / 8;
+            const std::size_t stride = RowStride(13, canvasDepth);
+            for (unsigned r = 0; r < 7; ++r) {
+                for (unsigned c = 0; c < 13; ++c) {
+                    std::vector<BYTE> expected = CopiedPixel(picture.get(), r, c);
+                    if (pixelBytes == 4 && !scaler.drawsFourthByte) {
+                        expected[3] = kCanvasFill;
+                    }
+                    const auto shown = outcome.bytes.begin() +
+                                       static_cast<std::ptrdiff_t>(r * stride + c * pixelBytes);
+                    ASSERT_EQ(
+                        std::vector<BYTE>(shown, shown + static_cast<std::ptrdiff_t>(pixelBytes)),
+                        expected)
+                        << "row " << r << ", column " << c;
+                }
+            }
+        }
     }
 }
 

@@ -106,18 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
         SmallExample{"OnePixelEnlarged", {{77}}, 3, 2, {{77, 77, 77}, {77, 77, 77}}}),
     [](const testing::TestParamInfo<SmallExample>& info) { return info.param.name; });
 
-TEST(Lowpass, MinIsWhiteBitsCountClearAsLit) {
-    for (const bool set : {false, true}) {
-        const BYTE bits = set ? 0xE0 : 0x00;
-        const BitmapHandle picture = MakePicture(3, 3, 1, {{bits}, {bits}, {bits}});
-        MakeMinIsWhite(picture.get());
-        auto palette = GreyRamp();
-        GuardedTarget canvas(4, kCanvasFill);
-        ASSERT_EQ(ScaleLowpass(picture.get(), 1, 1, 1, 1, 3, canvas.data(), palette.data()), 1);
-        EXPECT_EQ(canvas.data()[0], set ? 0 : 255);
-    }
-}
-
 TEST(Lowpass, ThirtyTwoBitPicturesAverageAllFourBytes) {
     std::vector<BYTE> row;
     for (BYTE k = 0; k < 3; ++k) {
@@ -139,17 +127,6 @@ TEST(Lowpass, BlockSizeZeroDrawsTheNearestPixel) {
     ASSERT_EQ(ScaleNearest(picture.get(), 17, 11, 17, 11, nearest.data(), palette.data()), 1);
     EXPECT_EQ(lowpass.Bytes(), nearest.Bytes());
     EXPECT_TRUE(lowpass.GuardsIntact());
-}
-
-TEST(Lowpass, SkipsFourAndSixteenBitPicturesAndSucceeds) {
-    for (unsigned bpp : {4u, 16u}) {
-        SCOPED_TRACE(bpp);
-        const BitmapHandle picture = MakeRandomPicture(5, 5, bpp, 3);
-        auto palette = GreyRamp();
-        GuardedTarget canvas(RowStride(10, bpp) * 10, kCanvasFill);
-        EXPECT_EQ(ScaleLowpass(picture.get(), 10, 10, 10, 10, 3, canvas.data(), palette.data()), 1);
-        EXPECT_EQ(canvas.Bytes(), std::vector<BYTE>(canvas.size(), kCanvasFill));
-    }
 }
 
 }  // namespace

@@ -90,15 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
         PictureExample{"SourceSize", {{1, 2, 3}, {40, 50, 60}}, 3, 2, {{1, 2, 3}, {40, 50, 60}}}),
     [](const testing::TestParamInfo<PictureExample>& info) { return info.param.name; });
 
-TEST(Pnm8, MinIsWhiteClearBitsShowEntry255) {
-    const BitmapHandle picture = MakePicture(4, 1, 1, {{0b10100000}});
-    MakeMinIsWhite(picture.get());
-    auto palette = GreyRamp();
-    GuardedTarget canvas(4, kCanvasFill);
-    ASSERT_EQ(ScalePnm8(picture.get(), 4, 1, 4, 1, canvas.data(), palette.data()), 1);
-    EXPECT_EQ(canvas.Bytes(), (std::vector<BYTE>{0, 255, 0, 255}));
-}
-
 // More than 4096 source rows a scaled row: the vertical scale 0 counts as 1.
 TEST(Pnm8, VerticalScaleZeroStaysInsideThePicture) {
     const BitmapHandle picture = MakeRandomPicture(3, 9000, 8, 5);

@@ -87,6 +87,18 @@ BitmapHandle MakeFlatPicture(unsigned width, unsigned height, unsigned bpp, BYTE
     return picture;
 }
 
+std::vector<BYTE> CopiedPixel(FIBITMAP* source, unsigned row, unsigned column) {
+    const unsigned bpp = FreeImage_GetBPP(source);
+    const BYTE* line = FreeImage_GetScanLine(source, static_cast<int>(row));
+    if (bpp == 1) {
+        const bool set = (line[column / 8] >> (7 - column % 8)) & 1;
+        const bool lit = FreeImage_GetColorType(source) == FIC_MINISWHITE ? !set : set;
+        return {static_cast<BYTE>(lit ? 255 : 0)};
+    }
+    const BYTE* pixel = line + column * bpp / 8;
+    return {pixel, pixel + std::max(bpp / 8, 1u)};
+}
+
 GuardedTarget::GuardedTarget(std::size_t size, BYTE fill, std::size_t guard)
     : m_size(size), m_guard(guard), m_bytes(size + 2 * guard, fill) {
     for (std::size_t i = 0; i < guard; ++i) {

@@ -28,6 +28,11 @@ BitmapHandle MakeRandomPicture(unsigned width, unsigned height, unsigned bpp, st
 // Every pixel byte equal to value (1 bit: every bit set when value is non-zero).
 BitmapHandle MakeFlatPicture(unsigned width, unsigned height, unsigned bpp, BYTE value);
 
+// What a canvas under the grey ramp shows of a source pixel that a scaler copies: a 1-bit
+// pixel 255 when lit (set, or clear in a FIC_MINISWHITE picture) and 0 otherwise, an 8-bit
+// index as its grey, a 24-bit or 32-bit pixel as its bytes.
+std::vector<BYTE> CopiedPixel(FIBITMAP* source, unsigned row, unsigned column);
+
 // A buffer of `size` bytes with `guard` guard bytes on each side. All bytes start as fill;
 // the guards hold a pattern that a stray write is bound to change.
 class GuardedTarget {
