@@ -3,15 +3,16 @@
 
 #include <FreeImage.h>
 
-#include <cstddef>
-
 // FreeImage and DIB sections alike keep a row's leftmost pixel in the high bit of its first
-// byte: pixel x is bit 7 - x mod 8 of byte x / 8.
-constexpr unsigned MonochromeMask(std::size_t x) {
+// byte: pixel x is bit 7 - x mod 8 of byte x / 8. The index keeps its caller's type, so the
+// scalers' loops keep their own arithmetic.
+template <class Index>
+constexpr unsigned MonochromeMask(Index x) {
     return 0x80u >> (x & 7);
 }
 
-constexpr unsigned MonochromeBit(const BYTE* row, std::size_t x) {
+template <class Index>
+constexpr unsigned MonochromeBit(const BYTE* row, Index x) {
     return (row[x >> 3] >> (7 - (x & 7))) & 1u;
 }
 
@@ -21,6 +22,7 @@ inline bool WhiteIsZero(FIBITMAP* picture) {
 }
 
 // Whether pixel x of a 1-bit row is lit, given the picture's WhiteIsZero.
-constexpr bool MonochromeLit(const BYTE* row, std::size_t x, bool whiteIsZero) {
+template <class Index>
+constexpr bool MonochromeLit(const BYTE* row, Index x, bool whiteIsZero) {
     return MonochromeBit(row, x) != static_cast<unsigned>(whiteIsZero);
 }

@@ -5,7 +5,9 @@
 #include <new>
 #include <utility>
 
-// render() when it returns; 0 when it runs out of memory.
+// render() when it returns; 0 when it runs out of memory. Scalers capture by value: a copy of
+// the few values a loop reads stays in registers, where a reference to the caller's locals is
+// read again after every byte the loop writes.
 template <class Render>
 int ZeroWhenOutOfMemory(Render&& render) {
     try {

@@ -21,7 +21,8 @@ inline BYTE ByteFromBitSum(double sum) {
     return ByteFromSum(sum * 255);
 }
 
-// 1 for a lit pixel; a MINISWHITE picture counts its clear bits.
+// 1 for a lit pixel (MonochromeBits.h); a MINISWHITE picture counts its clear bits.
 inline int BitCount(const BYTE* line, std::uint32_t x, bool minIsWhite) {
-    return MonochromeLit(line, x, minIsWhite);
+    const int set = static_cast<int>(MonochromeBit(line, x));
+    return minIsWhite ? 1 - set : set;
 }

@@ -60,7 +60,7 @@ class AreaSource {
 // the target or the scaled picture.
 template <class Rule>
 int RenderArea(const ScaleRequest& request, BitLevels bitLevels, Rule&& rule) {
-    return ZeroWhenOutOfMemory([&] {
+    return ZeroWhenOutOfMemory([=] {
         AreaSource source(request, bitLevels);
         if (!source.Drawn()) {
             return 1;

@@ -80,7 +80,7 @@ int ScaleLowpass(const ScaleRequest& request, std::uint32_t blockSize) {
         return 0;
     }
     const TargetWindow& window = *placed;
-    return ZeroWhenOutOfMemory([&] {
+    return ZeroWhenOutOfMemory([=] {
         const auto rows = MakeNearestMap(height, scaledHeight, window.firstRow, window.rows,
                                          LastBlockStart(height, block));
         const auto columns = MakeNearestMap(width, scaledWidth, window.firstColumn, window.columns,

@@ -34,7 +34,7 @@ int ScaleNearest(const ScaleRequest& request) {
     if (window.Empty()) {
         return 1;
     }
-    return ZeroWhenOutOfMemory([&] {
+    return ZeroWhenOutOfMemory([=] {
         const auto rows =
             MakeNearestMap(height, scaledHeight, window.firstRow, window.rows, height - 1);
         const auto columns =

@@ -144,7 +144,7 @@ int ScalePnmWindow(const ScaleRequest& request, const PnmFormat& format) {
         return 0;
     }
     const TargetWindow& window = *placed;
-    return ZeroWhenOutOfMemory([&] {
+    return ZeroWhenOutOfMemory([=, &format] {
         PnmVerticalPass vertical(height, PnmScale(scaledHeight, height));
         const PnmHorizontalPass horizontal(width, scaledWidth, PnmScale(scaledWidth, width),
                                            window.firstColumn, window.columns);
