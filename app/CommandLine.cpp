@@ -6,7 +6,8 @@
 
 const char* const kViewerUsage =
     "usage: korvel [options] [PICTURE...]\n"
-    "Opens the first PICTURE, a path or a file URI.\n"
+    "Opens the first PICTURE, a path or a file URI. With more than one, Space and Backspace\n"
+    "step through them in their order, instead of through the first one's folder.\n"
     "  --help       this text\n"
     "  --version    the version\n"
     "  --           every argument after it is a picture, even one that starts with '-'\n"

@@ -63,7 +63,9 @@ BOOL CKorvelApp::InitInstance() {
     if (!ProcessShellCommand(commandLine)) {
         return FALSE;
     }
-    m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    const auto* mainFrame = dynamic_cast<const CMainFrame*>(m_pMainWnd);
+    m_pMainWnd->ShowWindow(!mainFrame || mainFrame->StartsMaximized() ? SW_SHOWMAXIMIZED
+                                                                      : SW_SHOWNORMAL);
     m_pMainWnd->UpdateWindow();
     m_pMainWnd->DragAcceptFiles(TRUE);
     auto* document = dynamic_cast<CKorvelDoc*>(m_pMainWnd->GetActiveDocument());
@@ -74,16 +76,25 @@ BOOL CKorvelApp::InitInstance() {
     viewMenu->GetSubMenu(static_cast<int>(kRescaleModePosition))
         ->CheckMenuItem(0, MF_BYPOSITION | MF_CHECKED);
 
-    // A picture named on the command line (or by the desktop, through the desktop entry)
-    // opens as any other picture does.
-    if (!commandLine.m_strFileName.empty()) {
-        m_commandLinePictures.push_back(commandLine.m_strFileName);
-        m_commandLinePictures.insert(m_commandLinePictures.end(),
-                                     commandLine.m_otherFileNames.begin(),
-                                     commandLine.m_otherFileNames.end());
-        document->OpenPicture(commandLine.m_strFileName);
-    }
+    OpenCommandLinePictures(commandLine);
     return TRUE;
+}
+
+// A picture named on the command line (or by the desktop, through the desktop entry) opens as
+// any other picture does. Several named together are the pictures that Space and Backspace
+// step through, in the order they were named, instead of the first one's folder.
+void CKorvelApp::OpenCommandLinePictures(const CCommandLineInfo& commandLine) {
+    if (commandLine.m_strFileName.empty()) {
+        return;
+    }
+    auto* document = dynamic_cast<CKorvelDoc*>(m_pMainWnd->GetActiveDocument());
+    m_commandLinePictures.assign(1, commandLine.m_strFileName);
+    m_commandLinePictures.insert(m_commandLinePictures.end(), commandLine.m_otherFileNames.begin(),
+                                 commandLine.m_otherFileNames.end());
+    if (m_commandLinePictures.size() > 1) {
+        document->SetFolderList(m_commandLinePictures);
+    }
+    document->OpenPicture(commandLine.m_strFileName);
 }
 
 BOOL CKorvelApp::OnIdle(LONG count) {

@@ -134,9 +134,14 @@ int AreaLinear(int region, FIBITMAP* source, std::uint32_t scaledWidth, std::uin
                std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* targetBits,
                RGBQUAD* targetPalette, std::uint32_t regionWidth, std::uint32_t regionHeight,
                std::uint32_t regionLeft, std::uint32_t regionTop) {
-    const ScaleRequest request{region,      source,       scaledWidth, scaledHeight,
-                               canvasWidth, canvasHeight, targetBits,  targetPalette,
-                               regionWidth, regionHeight, regionLeft,  regionTop};
+    // No frame window start: a frame larger than its canvas shows the middle of it.
+    const ScaleRequest request{region,      source,
+                               scaledWidth, scaledHeight,
+                               canvasWidth, canvasHeight,
+                               targetBits,  targetPalette,
+                               regionWidth, regionHeight,
+                               regionLeft,  regionTop,
+                               {},          {}};
     const float divisor =
         static_cast<float>(FreeImage_GetWidth(source)) / static_cast<float>(scaledWidth);
     return ScaleAreaLinear(request, divisor);

@@ -9,7 +9,9 @@
 
 #include "display/Canvas.h"
 #include "display/DisplayMessages.h"
+#include "display/FrameGeometry.h"
 #include "display/RescaleModes.h"
+#include "display/ViewRequests.h"
 #include "platform/gdi/DC.h"
 #include "platform/thread/CriticalSection.h"
 #include "platform/thread/WinThread.h"
@@ -72,7 +74,17 @@ class CDisplayThread : public CWinThread {
   private:
     void OnDisplayRender(WPARAM wParam, LPARAM lParam);
     void OnDisplayZoom(WPARAM wParam, LPARAM lParam);
-    int RenderFrame(float divisor);
+    void OnDisplayZoomAt(WPARAM wParam, LPARAM lParam);
+    void OnDisplayViewSize(WPARAM wParam, LPARAM lParam);
+    void OnDisplayActualSize(WPARAM wParam, LPARAM lParam);
+    // Takes the view's size as it is now, and the fit divisor for it.
+    ViewMeasure MeasureView();
+    // The picture point at the view's logical point, in the last frame; the middle without one.
+    PicturePoint PointOfFrame(int x, int y) const;
+    // The picture point at the middle of the view as measured.
+    std::optional<FrameAnchor> MiddleOfView(const ViewMeasure& view) const;
+    void ZoomStepAround(bool out, const std::optional<FrameAnchor>& anchor);
+    int RenderFrame(float divisor, const std::optional<FrameAnchor>& anchor = std::nullopt);
     int RenderRegionThroughScratch(const CRect& scalerRect, const CRect& rect);
     int ScaleRegion(const CRect& rect, const Canvas& target) const;
 
@@ -94,6 +106,15 @@ class CDisplayThread : public CWinThread {
     // The mode that drew the last frame; its scaler draws the regions that continue it.
     RescaleMode m_frameMode = kFirstRescaleMode;
     bool m_hasFrame = false;
+    // The last frame was rendered at the fit divisor: a new view size fits it again.
+    bool m_atFit = false;
+    // The whole view's size that the last frame was laid out for.
+    int m_frameViewWidth = 0;
+    int m_frameViewHeight = 0;
+    // Where the last frame put the view, and whether that was the middle of the picture: a
+    // view still there stays in the middle, as the frame render places it by default.
+    CPoint m_frameOrigin;
+    bool m_frameCentred = false;
     const HWND m_frame;
     const HDC m_canvasDCHandle;
     CDC m_canvasDC;

@@ -19,7 +19,8 @@ std::uint32_t LessBar(std::uint32_t side, int bar) {
 
 FrameLayout ComputeFrameLayout(std::uint32_t sourceWidth, std::uint32_t sourceHeight, float divisor,
                                int viewWidth, int viewHeight, int verticalScrollBarWidth,
-                               int horizontalScrollBarHeight) {
+                               int horizontalScrollBarHeight,
+                               const std::optional<FrameAnchor>& anchor) {
     FrameLayout layout;
     layout.scaledWidth = ScaledSide(sourceWidth, divisor);
     layout.scaledHeight = ScaledSide(sourceHeight, divisor);
@@ -40,16 +41,26 @@ FrameLayout ComputeFrameLayout(std::uint32_t sourceWidth, std::uint32_t sourceHe
     ScrollGeometry& scroll = layout.scroll;
     scroll.totalWidth = static_cast<int>(totalWidth) - 1;
     scroll.totalHeight = static_cast<int>(totalHeight) - 1;
+    std::optional<std::uint32_t> startX;
+    std::optional<std::uint32_t> startY;
+    if (anchor) {
+        const int atX =
+            anchor->atMiddle ? static_cast<int>(layout.canvasWidth / 2) : anchor->clientX;
+        const int atY =
+            anchor->atMiddle ? static_cast<int>(layout.canvasHeight / 2) : anchor->clientY;
+        startX = WindowStartFor(anchor->point.x, atX, layout.scaledWidth, layout.canvasWidth);
+        startY = WindowStartFor(anchor->point.y, atY, layout.scaledHeight, layout.canvasHeight);
+    }
     if (layout.scaledWidth > layout.canvasWidth) {
         scroll.setHorizontal = true;
         scroll.horizontal =
-            static_cast<int>(FrameScrollPosition(layout.scaledWidth, layout.canvasWidth));
+            static_cast<int>(FrameWindowStart(layout.scaledWidth, layout.canvasWidth, startX));
         layout.originX = scroll.horizontal;
     }
     if (layout.scaledHeight > layout.canvasHeight) {
         scroll.setVertical = true;
         scroll.vertical =
-            static_cast<int>(FrameScrollPosition(layout.scaledHeight, layout.canvasHeight));
+            static_cast<int>(FrameWindowStart(layout.scaledHeight, layout.canvasHeight, startY));
         layout.originY = scroll.vertical;
     }
     return layout;

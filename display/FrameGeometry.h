@@ -1,11 +1,21 @@
 // Where a frame render puts things: the scaled picture, the canvas that the view shows of
-// it, and the scroll sizes and positions that centre the view on the canvas.
+// it, and the scroll sizes and positions that put the canvas's window in the view.
 #pragma once
 
 #include "display/DisplayMessages.h"
+#include "display/FramePlacement.h"
 #include "pixels/TargetWindow.h"
 
 #include <cstdint>
+#include <optional>
+
+// A picture point that the frame keeps at a client point: the canvas's middle, or the given one.
+struct FrameAnchor {
+    PicturePoint point;
+    bool atMiddle = true;
+    int clientX = 0;
+    int clientY = 0;
+};
 
 struct FrameLayout {
     std::uint32_t scaledWidth = 0;
@@ -18,9 +28,11 @@ struct FrameLayout {
     int originY = 0;
 };
 
-// The view's size is the one measured when the worker started. A scroll bar appears where
-// the scaled picture is larger than the whole view and takes its thickness off the canvas;
-// a canvas side never drops below one pixel.
+// The view's size is its whole area, scroll bars included, as measured for this render. A
+// scroll bar appears where the scaled picture is larger than the whole view and takes its
+// thickness off the canvas; a canvas side never drops below one pixel. Without an anchor the
+// window is the middle of the scaled picture.
 FrameLayout ComputeFrameLayout(std::uint32_t sourceWidth, std::uint32_t sourceHeight, float divisor,
                                int viewWidth, int viewHeight, int verticalScrollBarWidth,
-                               int horizontalScrollBarHeight);
+                               int horizontalScrollBarHeight,
+                               const std::optional<FrameAnchor>& anchor = std::nullopt);

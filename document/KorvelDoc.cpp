@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,11 @@ void CKorvelDoc::SetMessageText(const std::string& text) {
 void CKorvelDoc::OpenPicture(const std::string& path, std::function<void(int)> opened,
                              unsigned page) {
     CancelOpen();
+    // The picture decoded ahead opens at once, its messages and refusals as any open's.
+    if (std::optional<LoadResult> ahead = m_ahead.TakeFinished(path)) {
+        FinishOpen(path, std::move(*ahead), opened);
+        return;
+    }
     m_pOpening = std::make_unique<BackgroundLoad>(
         path, 0,
         [this, path, opened](LoadResult loaded) { FinishOpen(path, std::move(loaded), opened); },
@@ -174,6 +180,7 @@ int CKorvelDoc::ShowOpenedPicture(const std::string& path, LoadResult loaded) {
     EnableRescaleMode(m_pMainFrame, true);
     SetMessageText(ShownPath());
     StartAnimation();
+    DecodeNextAhead();
     return 1;
 }
 
@@ -326,7 +333,7 @@ void CKorvelDoc::OnStepPage(int step) {
 
 void CKorvelDoc::OnFileOpen() {
     ShowPathInsteadOfReady();
-    CFileDialog dialog(TRUE, nullptr, nullptr, 0, kOpenPictureFilter);
+    CFileDialog dialog(TRUE, nullptr, nullptr, 0, OpenPictureFilter().c_str());
     if (dialog.DoModal() == IDOK) {
         const std::string path = dialog.GetPathName();
         OpenPicture(path);
@@ -396,6 +403,7 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
                 [this] {
                     CancelOpen();
                     ClosePicture();
+                    m_stepFrom.clear();
                 },
                 [this](CCmdUI* ui) { ui->Enable(m_pPicture != nullptr || IsOpening()); });
         case ID_CANCEL_OPEN:
@@ -416,6 +424,9 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
     }
     if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4) {
         return Handle(call, [this, id] { OnOpenRecentFile(id); });
+    }
+    if (OnFolderCommand(id, call, update)) {
+        return TRUE;
     }
     if (const RescaleModeEntry* entry = FindRescaleModeByCommand(id)) {
         return Handle(

@@ -2,8 +2,10 @@
 // it, and the file and view commands.
 #pragma once
 
+#include "document/FolderList.h"
 #include "loading/BackgroundLoad.h"
 #include "loading/DisplayForm.h"
+#include "loading/PictureAhead.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CCmdUI;
 class CDisplayThread;
@@ -47,6 +50,11 @@ class CKorvelDoc : public CDocument {
     void ShowPathInsteadOfReady();
 
     BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
+    // The pictures that the next and the previous step go through, in this order, instead of
+    // the folder's: the pictures the command line named.
+    void SetFolderList(const std::vector<std::string>& pictures) { m_folder.Name(pictures); }
+    // The picture beside this one that is being decoded ahead.
+    const CPictureAhead& PictureAhead() const { return m_ahead; }
     // The program is ending: the worker stops before the view and its DCs go.
     void OnCloseDocument() override;
 
@@ -59,6 +67,13 @@ class CKorvelDoc : public CDocument {
     CDisplayThread* m_pDisplayThread = nullptr;
 
   private:
+    // FolderCommands.cpp: the pictures beside this one, the clipboard, the trash.
+    BOOL OnFolderCommand(UINT id, CommandCall call, CCmdUI* update);
+    void DecodeNextAhead();
+    void OpenBeside(int step);
+    void OnEditCopy();
+    void OnMoveToTrash();
+
     void FinishOpen(const std::string& path, LoadResult loaded,
                     const std::function<void(int)>& opened);
     int ShowOpenedPicture(const std::string& path, LoadResult loaded);
@@ -87,4 +102,9 @@ class CKorvelDoc : public CDocument {
     std::unique_ptr<QTimer> m_animationTimer;
     unsigned m_animationLoops = 0;
     unsigned m_loopsPlayed = 0;
+    CFolderList m_folder;
+    CPictureAhead m_ahead;
+    // A picture beside this one that could not be opened: the next step starts from it, so a
+    // broken file is stepped over rather than tried again.
+    std::string m_stepFrom;
 };

@@ -1,5 +1,7 @@
 #include "document/PictureFileTypes.h"
 
+#include <FreeImage.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -56,6 +58,48 @@ const std::vector<std::string>& PictureExtensions() {
     return extensions;
 }
 
+const std::vector<std::string>& ReadableExtensions() {
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> list = PictureExtensions();
+        for (int format = 0; format < FreeImage_GetFIFCount(); ++format) {
+            const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+            const char* names = FreeImage_GetFIFExtensionList(fif);
+            if (!FreeImage_FIFSupportsReading(fif) || !names) {
+                continue;
+            }
+            std::string all = names;
+            std::transform(all.begin(), all.end(), all.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            std::string::size_type at = 0;
+            while (at <= all.size()) {
+                const auto comma = std::min(all.find(',', at), all.size());
+                const std::string extension = all.substr(at, comma - at);
+                if (!extension.empty() &&
+                    std::find(list.begin(), list.end(), extension) == list.end()) {
+                    list.push_back(extension);
+                }
+                at = comma + 1;
+            }
+        }
+        return list;
+    }();
+    return extensions;
+}
+
+const std::string& OpenPictureFilter() {
+    static const std::string filter = [] {
+        std::string text = kOpenPictureFilter;
+        std::string more;
+        const auto& all = ReadableExtensions();
+        for (std::size_t i = PictureExtensions().size(); i < all.size(); ++i) {
+            more += ";*." + all[i];
+        }
+        text.insert(text.find('|', text.find('|') + 1), more);
+        return text;
+    }();
+    return filter;
+}
+
 bool HasPictureExtension(const std::string& path) {
     const auto dot = path.rfind('.');
     if (dot == std::string::npos) {
@@ -64,6 +108,6 @@ bool HasPictureExtension(const std::string& path) {
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto& known = PictureExtensions();
+    const auto& known = ReadableExtensions();
     return std::find(known.begin(), known.end(), extension) != known.end();
 }

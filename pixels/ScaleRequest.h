@@ -10,11 +10,15 @@
 //   region              0: the target is the canvas; otherwise it is the region canvas of
 //                       regionWidth x regionHeight, whose top-left pixel shows scaled pixel
 //                       (regionLeft, regionTop), top counted from the top of the picture
+//   frameLeft/Top       a frame's window start where the picture is larger than the canvas:
+//                       the view's scroll position (top counted from the top); the middle of
+//                       the scroll range when empty
 #pragma once
 
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <optional>
 
 struct ScaleRequest {
     int region = 0;
@@ -29,6 +33,8 @@ struct ScaleRequest {
     std::uint32_t regionHeight = 0;
     std::uint32_t regionLeft = 0;
     std::uint32_t regionTop = 0;
+    std::optional<std::uint32_t> frameLeft;
+    std::optional<std::uint32_t> frameTop;
 
     std::uint32_t TargetWidth() const { return region ? regionWidth : canvasWidth; }
     std::uint32_t TargetHeight() const { return region ? regionHeight : canvasHeight; }

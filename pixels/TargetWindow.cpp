@@ -48,11 +48,12 @@ std::optional<TargetWindow> PlaceTargetWindow(const ScaleRequest& request,
 
     const Span horizontal =
         PlaceSpan(scaledWidth, canvasWidth, region, request.regionWidth, request.regionLeft,
-                  FrameScrollPosition(scaledWidth, canvasWidth));
+                  FrameWindowStart(scaledWidth, canvasWidth, request.frameLeft));
     // The scroll position counts rows from the top; the window's first row is its bottom one.
     const std::uint32_t frameBottom =
         scaledHeight > canvasHeight
-            ? scaledHeight - canvasHeight - FrameScrollPosition(scaledHeight, canvasHeight)
+            ? scaledHeight - canvasHeight -
+                  FrameWindowStart(scaledHeight, canvasHeight, request.frameTop)
             : 0;
     const Span vertical = PlaceSpan(
         scaledHeight, canvasHeight, region, request.regionHeight,

@@ -3,8 +3,9 @@
 //
 // A direction, horizontal or vertical, is windowed when the scaled picture is larger than the
 // canvas in it. In a windowed direction the target shows a window of the scaled picture:
-//   - a frame's canvas shows the window that starts at the view's scroll position
-//     (FrameScrollPosition), so that the strips a later scroll exposes continue it;
+//   - a frame's canvas shows the window that starts at the view's scroll position, so that
+//     the strips a later scroll exposes continue it: the start the request names
+//     (FrameWindowStart), the middle of the scroll range (FrameScrollPosition) by default;
 //   - a region shows the window it names, which must lie inside the scaled picture.
 // In a direction that is not windowed, the whole scaled picture is centred in the target:
 // vertically (target - scaled) / 2 rows above the bottom, horizontally half the difference of
@@ -30,6 +31,24 @@ constexpr std::uint32_t kScrollLimit = 32767;
 constexpr std::uint32_t FrameScrollPosition(std::uint32_t scaled, std::uint32_t canvas) {
     const std::uint32_t total = scaled < kScrollLimit ? scaled : kScrollLimit;
     return total > canvas ? (total - canvas) / 2 : 0;
+}
+
+// The last scroll position of the view in a windowed direction: its scroll total is one less
+// than the scaled picture, up to the scroll limit.
+constexpr std::uint32_t LastScrollPosition(std::uint32_t scaled, std::uint32_t canvas) {
+    const std::uint32_t total = scaled < kScrollLimit ? scaled : kScrollLimit;
+    return total > canvas + 1 ? total - 1 - canvas : 0;
+}
+
+// A frame's window start in a windowed direction: the requested one, kept within the view's
+// scroll range, or the middle of it.
+constexpr std::uint32_t FrameWindowStart(std::uint32_t scaled, std::uint32_t canvas,
+                                         const std::optional<std::uint32_t>& requested) {
+    if (!requested) {
+        return FrameScrollPosition(scaled, canvas);
+    }
+    const std::uint32_t last = LastScrollPosition(scaled, canvas);
+    return *requested < last ? *requested : last;
 }
 
 // How a centred picture's first byte is lowered so that it starts on a whole pixel.

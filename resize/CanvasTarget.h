@@ -37,9 +37,9 @@ struct CanvasTarget {
     }
 };
 
-// The window that a request's target shows (TargetWindow.h), centred pictures lowered to whole
-// pixels of three bytes (8 and 24 bits) or four (32 bits). Empty when the request breaks the
-// callers' bounds.
+// The window that a request's target shows, placed by the one rule of TargetWindow.h with the
+// filtered family's alignment (Alignment::kColourPixel); this only adds how pixels are stored.
+// Empty when the request breaks the callers' bounds.
 std::optional<CanvasTarget> PlaceTarget(const ScaleRequest& request, int canvasDepth,
                                         const CanvasMasks& masks);
 

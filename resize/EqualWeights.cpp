@@ -5,7 +5,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "scalers/AreaKernels.h"
+#include "kernels/AreaKernels.h"
+#include "kernels/InstructionSet.h"
 
 namespace {
 
@@ -13,16 +14,17 @@ constexpr int kMostTaps = 256;
 constexpr double kNearOne = 0x1p-30;
 // The row pass weighs every tap of an n-tap span 2L / n, L the tap counts' least common
 // multiple, so that one rounding L and one divisor 2L serve every span:
-// (2L / n * s + L) / 2L = (2s + n) / 2n. The weights must fit 16 bits.
+// (2L / n * s + L) / 2L = (2s + n) / 2n. Its sums are the line's bytes.
 constexpr std::uint32_t kLargestMultiple = 16383;
-// The area kernels lay each pixel's weights out in whole rows of eight.
-constexpr std::uint32_t kWeightRow = 8;
+static_assert(2 * kLargestMultiple <= kLargestWeight, "a tap's weight fits the kernels' lanes");
+static_assert(FitsVectorDivision(255 * 2 * kLargestMultiple + kLargestMultiple,
+                                 2 * kLargestMultiple),
+              "every span's sum fits the vector kernel");
 
-bool Equal(const CContributionTable::SampleSpan& span) {
-    const int taps = span.lastTap - span.firstTap + 1;
-    const double weight = span.weights[span.firstTap - span.first];
-    for (int i = span.firstTap; i <= span.lastTap; ++i) {
-        if (span.weights[i - span.first] != weight) {
+bool Equal(int taps, const double* weights) {
+    const double weight = weights[0];
+    for (int t = 0; t < taps; ++t) {
+        if (weights[t] != weight) {
             return false;
         }
     }
@@ -43,16 +45,16 @@ std::vector<EqualSpan> FindEqualSpans(const CContributionTable& table, std::uint
     spans.reserve(count);
     for (std::uint32_t u = from; u < from + count; ++u) {
         const CContributionTable::SampleSpan& span = table.Span(u);
-        if (!Equal(span)) {
+        if (!Equal(span.taps, table.TapWeights(u))) {
             return {};
         }
-        spans.push_back({span.firstTap, span.lastTap - span.firstTap + 1});
+        spans.push_back({span.firstTap, span.taps});
     }
     return spans;
 }
 
 bool FilterEqualAcross(const EqualSource& source, const CContributionTable& table,
-                       std::uint32_t left, bool vector, const CanvasTarget& target) {
+                       std::uint32_t left, const CanvasTarget& target) {
     const std::uint32_t bytes = source.pixelBytes;
     if ((bytes != 1 && bytes != 3) || target.pixelBytes != bytes) {
         return false;
@@ -71,7 +73,7 @@ bool FilterEqualAcross(const EqualSource& source, const CContributionTable& tabl
             return false;
         }
     }
-    const std::uint32_t stride = (most + kWeightRow - 1) / kWeightRow * kWeightRow;
+    const std::uint32_t stride = WeightStride(most);
     std::vector<std::uint32_t> firsts(spans.size());
     std::vector<std::int16_t> weights(spans.size() * stride, 0);
     for (std::size_t x = 0; x < spans.size(); ++x) {
@@ -80,10 +82,10 @@ bool FilterEqualAcross(const EqualSource& source, const CContributionTable& tabl
             weights.begin() + static_cast<std::ptrdiff_t>(x * stride), spans[x].taps,
             static_cast<std::int16_t>(2 * multiple / static_cast<std::uint32_t>(spans[x].taps)));
     }
-    // The line's bytes as the kernels' sums; past them zeros, as far as the vector kernel
-    // reads beyond a span's last weight.
+    // The line's bytes as the kernels' sums, then their zeros.
+    const bool vector = RunsAvx2();
     const std::size_t lineBytes = std::size_t{source.width} * bytes;
-    const std::size_t sumCount = lineBytes + std::size_t{stride + 8} * bytes;
+    const std::size_t sumCount = SumsLength(lineBytes, stride, bytes);
     std::vector<std::uint16_t> vectorSums(vector ? sumCount : 0, 0);
     std::vector<std::uint32_t> plainSums(vector ? 0 : sumCount, 0);
     for (std::uint32_t y = 0; y < target.height; ++y) {

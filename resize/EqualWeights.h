@@ -45,7 +45,7 @@ struct EqualSource {
 // spans that are not all equal, pixels other than 1 or 3 bytes or other than the target's, or
 // tap counts whose common multiple is too large. Throws std::bad_alloc.
 bool FilterEqualAcross(const EqualSource& source, const CContributionTable& table,
-                       std::uint32_t left, bool vector, const CanvasTarget& target);
+                       std::uint32_t left, const CanvasTarget& target);
 
 // The column pass over the table's spans for destination lines [bottom, bottom +
 // target.height): row y of the target from the lines of its span, counted from source line

@@ -118,17 +118,20 @@ CResampleKernel* CreateResampleKernel(int type);
 // For each destination sample of a line, the span of source samples that contribute to it and
 // their weights. A table may hold only the samples [first, first + count) of the destination
 // line; indices are always those of the whole line.
+//
+// The table is two flat arrays: the bounds of every sample held, and one array of weights in
+// rows of MostTaps(), a sample's taps from its first one and zeros after them. Both passes read
+// a span's taps straight from its row.
 class CContributionTable {
   public:
+    // The source samples first..last contribute. The taps are those from the first weight that
+    // is not zero to the last one (`first` alone when every weight is zero): a zero term leaves
+    // a sum as it is, so the passes add only the taps and get the same bytes.
     struct SampleSpan {
-        double* weights;
         int first;
         int last;
-        // The source indices from the first to the last weight that is not zero (first and last
-        // when every weight is zero). A zero term leaves a sum as it is, so the passes add
-        // only these and get the same bytes.
         int firstTap;
-        int lastTap;
+        int taps;
     };
 
     CContributionTable(const CResampleKernel& kernel, std::uint32_t destinationLength,
@@ -142,13 +145,22 @@ class CContributionTable {
 
     // False when the table could not get its memory or its window would not fit an int; such a
     // table holds no spans and its pass must fail.
-    bool Built() const { return m_spans != nullptr; }
+    bool Built() const { return m_weights != nullptr; }
 
     const SampleSpan& Span(std::uint32_t u) const { return m_spans[u - m_first]; }
-    double Weight(std::uint32_t u, int i) const { return Span(u).weights[i - Span(u).first]; }
+    // The weight of source sample i (First(u) <= i <= Last(u)) for destination sample u.
+    double Weight(std::uint32_t u, int i) const;
     int First(std::uint32_t u) const { return Span(u).first; }
     int Last(std::uint32_t u) const { return Span(u).last; }
+    // The most source samples that a span may cover.
     int Window() const { return m_window; }
+
+    // The weights of sample u's taps, MostTaps() of them: its own, then zeros.
+    const double* TapWeights(std::uint32_t u) const {
+        return m_weights + std::size_t{u - m_first} * static_cast<std::size_t>(m_mostTaps);
+    }
+    // The taps of the widest span held: the stride of the weights.
+    int MostTaps() const { return m_mostTaps; }
 
     // The source samples that the held spans read, as [first, last].
     int LowestSource() const;
@@ -158,7 +170,9 @@ class CContributionTable {
     void Release();
 
     SampleSpan* m_spans = nullptr;
+    double* m_weights = nullptr;
     int m_window = 0;
+    int m_mostTaps = 0;
     std::uint32_t m_length = 0;
     std::uint32_t m_first = 0;
 };
@@ -188,13 +202,12 @@ struct PassWindow {
 bool ChangesHeightFirst(std::uint32_t width, std::uint32_t height, std::uint32_t scaledWidth,
                         std::uint32_t scaledHeight);
 
-// The intermediate bitmap of the calling thread's last CFilteredScaler::Scale, in pixels: it
-// holds one band of canvas rows, which keeps it near the canvas's size whatever the zoom.
+// The intermediate bitmap that a scale made, in pixels: it holds one band of canvas rows,
+// which keeps it near the canvas's size whatever the zoom.
 struct IntermediateSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
-IntermediateSize LastIntermediateSize();
 
 // Two separable passes with a kernel that it borrows. Sources are FIT_BITMAP of 1, 8, 24 or 32
 // bits; a 1-bit source gives an 8-bit destination. A pass whose length stays copies instead of
@@ -213,9 +226,10 @@ class CFilteredScaler {
     // bitmap or a table could not be made.
     int Scale(FIBITMAP* source, int scaledWidth, int scaledHeight, int canvasDepth, int canvasWidth,
               int canvasHeight, BYTE* canvasBits, const CanvasMasks& masks = CanvasMasks{}) const;
-    // The same into a placed target: the canvas's window or a region's (CanvasTarget.h).
+    // The same into a placed target: the canvas's window or a region's (CanvasTarget.h). The
+    // size of the intermediate bitmap goes to `made` when it is given and the bitmap was made.
     int ScaleInto(FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
-                  const CanvasTarget& target) const;
+                  const CanvasTarget& target, IntermediateSize* made = nullptr) const;
 
     int ScaleRows(FIBITMAP* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                   FIBITMAP* destination, std::uint32_t destinationWidth,

@@ -1,9 +1,9 @@
 #include "scalers/AreaFilter.h"
 
+#include "kernels/AreaKernels.h"
+#include "kernels/AreaPixel.h"
+#include "kernels/InstructionSet.h"
 #include "pixels/PixelLayout.h"
-#include "scalers/AreaKernels.h"
-#include "scalers/AreaPixel.h"
-#include "scalers/ExactDivider.h"
 #include "scalers/PixelGather.h"
 
 #include <algorithm>
@@ -25,8 +25,7 @@ void AreaTaps::Pack() {
     for (std::size_t i = 0; i + 1 < m_start.size(); ++i) {
         m_count = std::max(m_count, m_start[i + 1] - m_start[i]);
     }
-    // Whole 128-bit rows of weights: the vector kernels read eight at once.
-    m_stride = (m_count + 7) & ~7u;
+    m_stride = WeightStride(m_count);
     std::vector<std::int16_t> packed(m_first.size() * m_stride, 0);
     for (std::size_t i = 0; i < m_first.size(); ++i) {
         std::uint32_t total = 0;
@@ -50,17 +49,12 @@ bool AreaTaps::SameAs(std::uint32_t i, std::uint32_t k) const {
 
 namespace {
 
-// A vector column sum is 16 bits and a signed lane of the horizontal pass: at most 255 times
-// a row weight total of 128 (footprints up to 8 source rows high), below 2^15.
-constexpr std::uint32_t kVectorRowTotal = 128;
-constexpr unsigned kVectorRows = 16;
-
+// Footprints up to 8 source rows high have row weight totals up to 128.
 bool FitsVectorKernels(const AreaFilter& filter) {
     const std::uint64_t largestSum =
         std::uint64_t{255} * filter.rows.Total() * filter.columns.Total() + filter.rounding;
-    return HasVectorAreaKernels() && filter.rows.Total() <= kVectorRowTotal &&
-           filter.rows.Count() <= kVectorRows && filter.divisor <= ExactDivider::kLargestDivisor &&
-           largestSum < ExactDivider::kNumeratorLimit;
+    return RunsAvx2() && filter.rows.Total() <= kMostVectorRowTotal &&
+           filter.rows.Count() <= kMostVectorRows && FitsVectorDivision(largestSum, filter.divisor);
 }
 
 template <class Sum>
@@ -71,9 +65,7 @@ void Run(const AreaGrid& grid, AreaSource& source, const AreaFilter& filter,
     const AreaTaps& columns = filter.columns;
     const std::uint32_t firstColumn = columns.First(0);
     const std::size_t bytes = std::size_t{columns.End() - firstColumn} * pixelBytes;
-    // Zero sums past the last column of weight: the vector kernel reads up to eight sums past
-    // an entry's last weight.
-    std::vector<Sum> sums(bytes + std::size_t{columns.Stride() + 8} * pixelBytes, 0);
+    std::vector<Sum> sums(SumsLength(bytes, columns.Stride(), pixelBytes), 0);
     source.Prepare(firstColumn, columns.End(), filter.rows.Count() + 1);
 
     const PixelGather edges(columns.Firsts(), grid.Columns(), firstColumn, pixelBytes, bytes, true);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "scalers/AreaKernels.h"
-#include "scalers/AreaPixel.h"
+#include "kernels/AreaPixel.h"
+#include "kernels/InstructionSet.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ PixelGather::PixelGather(const std::uint32_t* columns, std::uint32_t count, std:
            (m_wordsEnd == count || columns[m_wordsEnd - 1] == columns[count - 1])) {
         --m_wordsEnd;
     }
-    if (!HasVectorAreaKernels()) {
+    if (!RunsAvx2()) {
         return;
     }
     // Blocks from the row's start while each one's source bytes lie within sixteen readable

@@ -50,7 +50,7 @@ class PixelGather {
 };
 
 // Draws `blocks` blocks of `blockPixels` pixels each from the plan's sources and shuffles; a
-// four-byte pixel's fourth byte is ORed with `fourthByte`. Needs HasVectorAreaKernels().
+// four-byte pixel's fourth byte is ORed with `fourthByte`. Needs AVX2 (RunsAvx2()).
 void GatherBlocksVector(const BYTE* row, const std::uint32_t* sources,
                         const std::array<std::uint8_t, 16>* shuffles, std::size_t blocks,
                         unsigned blockBytes, std::uint32_t fourthByte, BYTE* target);

@@ -1,14 +1,17 @@
-// The block shuffles of PixelGather, on x86 compiled for AVX2 like the area kernels (whose
-// run-time choice they share); elsewhere no block is ever planned.
+// The block shuffles of PixelGather, on x86 compiled for AVX2 like the area kernels; elsewhere
+// no block is ever planned.
 #include "scalers/PixelGather.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "kernels/InstructionSet.h"
+
+#if KORVEL_X86
 
 #include <immintrin.h>
 
-__attribute__((target("avx2"))) void GatherBlocksVector(
-    const BYTE* row, const std::uint32_t* sources, const std::array<std::uint8_t, 16>* shuffles,
-    std::size_t blocks, unsigned blockBytes, std::uint32_t fourthByte, BYTE* target) {
+KORVEL_AVX2 void GatherBlocksVector(const BYTE* row, const std::uint32_t* sources,
+                                    const std::array<std::uint8_t, 16>* shuffles,
+                                    std::size_t blocks, unsigned blockBytes,
+                                    std::uint32_t fourthByte, BYTE* target) {
     const __m128i fourth = _mm_set1_epi32(static_cast<int>(fourthByte));
     for (std::size_t k = 0; k < blocks; ++k, target += blockBytes) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + sources[k]));

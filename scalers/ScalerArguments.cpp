@@ -8,8 +8,20 @@ ScaleRequest RegionRequest(int region, FIBITMAP* source, std::uint32_t scaledWid
                            std::uint32_t canvasHeight, BYTE* targetBits, RGBQUAD* targetPalette,
                            std::uint32_t regionWidth, std::uint32_t regionHeight,
                            std::uint32_t regionLeft, std::uint32_t regionTop) {
-    return {region,     source,        scaledWidth, scaledHeight, canvasWidth, canvasHeight,
-            targetBits, targetPalette, regionWidth, regionHeight, regionLeft,  regionTop};
+    ScaleRequest request;
+    request.region = region;
+    request.source = source;
+    request.scaledWidth = scaledWidth;
+    request.scaledHeight = scaledHeight;
+    request.canvasWidth = canvasWidth;
+    request.canvasHeight = canvasHeight;
+    request.targetBits = targetBits;
+    request.targetPalette = targetPalette;
+    request.regionWidth = regionWidth;
+    request.regionHeight = regionHeight;
+    request.regionLeft = regionLeft;
+    request.regionTop = regionTop;
+    return request;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 KORVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-KORVEL_JOBS=$(nproc 2>/dev/null || echo 2)
+KORVEL_JOBS=${KORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 KORVEL_PACKAGES=(
     cmake ninja-build g++ pkg-config
@@ -10,7 +10,7 @@ KORVEL_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     python3-pil
     clang clang-format libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth openbox wmctrl x11-utils xdotool
 )
 
 # What building and checking the Debian package needs beside the build: dpkg-shlibdeps and

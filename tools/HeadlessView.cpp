@@ -13,7 +13,14 @@ CHeadlessView::CHeadlessView(int width, int height, int scrollBar)
     m_canvasDC.CreateCompatibleDC(nullptr);
     m_regionDC.CreateCompatibleDC(nullptr);
     m_screenDC.CreateCompatibleDC(nullptr);
+    MakeScreen();
+    UpdateClientArea();
+}
 
+CHeadlessView::~CHeadlessView() = default;
+
+// A grey screen of the view's whole size, with what the old one showed in its top left corner.
+bool CHeadlessView::MakeScreen() {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = m_width;
@@ -22,22 +29,64 @@ CHeadlessView::CHeadlessView(int width, int height, int scrollBar)
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    if (HBITMAP screen = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) {
-        m_screen.Attach(screen);
-        m_screenBits = static_cast<BYTE*>(bits);
-        m_screenDC.SelectObject(&m_screen);
-        m_screenDC.FillSolidRect(0, 0, m_width, m_height, kBackgroundColour);
+    HBITMAP screen = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!screen) {
+        return false;
     }
-    UpdateClientArea();
+    CDC nextDC;
+    nextDC.CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = nextDC.SelectObject(screen);
+    nextDC.FillSolidRect(0, 0, m_width, m_height, kBackgroundColour);
+    if (m_screenBits) {
+        const CRect client(ClientRect());
+        nextDC.BitBlt(0, 0, client.Width(), client.Height(), &m_screenDC, 0, 0, SRCCOPY);
+    }
+    nextDC.SelectObject(previous);
+    m_screenDC.SelectObject(screen);
+    m_screen.DeleteObject();
+    m_screen.Attach(screen);
+    m_screenBits = static_cast<BYTE*>(bits);
+    return true;
 }
 
-CHeadlessView::~CHeadlessView() = default;
+void CHeadlessView::SetSize(int width, int height) {
+    m_width = std::max(width, 1);
+    m_height = std::max(height, 1);
+    MakeScreen();
+    UpdateClientArea();
+    const CRect client(ClientRect());
+    m_scrollX = std::clamp(m_scrollX, 0, std::max(0, m_totalWidth - client.Width()));
+    m_scrollY = std::clamp(m_scrollY, 0, std::max(0, m_totalHeight - client.Height()));
+}
+
+void CHeadlessView::Resize(int width, int height) {
+    const CRect client(ClientRect());
+    const LPARAM middle =
+        PackPoint(m_scrollX + client.Width() / 2, m_scrollY + client.Height() / 2);
+    SetSize(width, height);
+    if (m_worker) {
+        PostThreadMessage(m_worker->m_nThreadID, WM_DISPLAY_VIEW_SIZE, 0, middle);
+    }
+}
+
+void CHeadlessView::Measure(ViewMeasure& measure) const {
+    const CRect client(ClientRect());
+    measure.width = m_width;
+    measure.height = m_height;
+    measure.clientWidth = client.Width();
+    measure.clientHeight = client.Height();
+    measure.scrollX = m_scrollX;
+    measure.scrollY = m_scrollY;
+}
 
 LRESULT CHeadlessView::WindowProc(UINT message, WPARAM, LPARAM lParam) {
     switch (message) {
         case WM_APPLY_SCROLL_GEOMETRY:
             ApplyScrollGeometry(*reinterpret_cast<const ScrollGeometry*>(lParam));
             return 0;
+        case WM_MEASURE_VIEW:
+            Measure(*reinterpret_cast<ViewMeasure*>(lParam));
+            return 1;
         case WM_PAINT:
             Paint(TakeInvalidRect());
             return 0;
@@ -50,8 +99,15 @@ void CHeadlessView::Wheel(bool awayFromUser) {
     if (!m_worker) {
         return;
     }
-    m_scrolled = false;
     PostThreadMessage(m_worker->m_nThreadID, WM_DISPLAY_ZOOM, awayFromUser ? 1 : 0, 0);
+}
+
+void CHeadlessView::WheelAt(bool awayFromUser, CPoint client) {
+    if (!m_worker) {
+        return;
+    }
+    PostThreadMessage(m_worker->m_nThreadID, WM_DISPLAY_ZOOM_AT, awayFromUser ? 1 : 0,
+                      PackPoint(client.x, client.y));
 }
 
 CRect CHeadlessView::ScrollTo(int x, int y) {
@@ -86,8 +142,10 @@ BitmapHandle CHeadlessView::CopyScreen() const {
 }
 
 // As a scroll view does: the sizes first, which may show or hide the bars and so clamp the
-// positions, then the positions where the render set them.
+// positions, then the positions where the render set them. A new frame covers the view again,
+// so the paints copy its canvas.
 void CHeadlessView::ApplyScrollGeometry(const ScrollGeometry& geometry) {
+    m_scrolled = false;
     m_totalWidth = std::max(geometry.totalWidth, 0);
     m_totalHeight = std::max(geometry.totalHeight, 0);
     UpdateClientArea();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "display/DisplayThread.h"
+#include "display/ViewRequests.h"
 #include "pixels/BitmapHandle.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
@@ -25,8 +26,14 @@ class CHeadlessView : public CWindowHandle {
     // The worker whose canvases it shows; null while no picture is open.
     void SetWorker(CDisplayThread* worker) { m_worker = worker; }
 
-    // What a wheel turn does: back to copying the canvas, and a zoom step posted.
+    // What a wheel turn over the middle of the view does: a zoom step posted.
     void Wheel(bool awayFromUser);
+    // A wheel turn with the cursor at the client point: the step keeps the picture point there.
+    void WheelAt(bool awayFromUser, CPoint client);
+    // The window's size changes: the screen keeps what it showed where it still lies, grey
+    // beyond. Resize also tells the worker, as the real view does.
+    void SetSize(int width, int height);
+    void Resize(int width, int height);
     // What the scroll bars do to reach (x, y): first horizontally, then vertically; each move that
     // takes place shifts the screen and repaints the exposed strip. Returns the client rectangle of
     // the last strip exposed, empty when the view did not move.
@@ -46,12 +53,14 @@ class CHeadlessView : public CWindowHandle {
 
   private:
     void ApplyScrollGeometry(const ScrollGeometry& geometry);
+    void Measure(ViewMeasure& measure) const;
+    bool MakeScreen();
     void UpdateClientArea();
     void Paint(const RECT& client);
     CRect ScrollDirection(bool horizontal, int target);
 
-    const int m_width;
-    const int m_height;
+    int m_width;
+    int m_height;
     const int m_scrollBar;
     CDC m_canvasDC;
     CDC m_regionDC;

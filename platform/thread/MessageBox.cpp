@@ -10,6 +10,7 @@ namespace {
 
 std::mutex presenterMutex;
 MessageBoxPresenter presenter;
+thread_local CMessageBoxCapture* capturing = nullptr;
 
 int Present(const std::string& text, UINT type) {
     MessageBoxPresenter current;
@@ -31,7 +32,19 @@ void SetMessageBoxPresenter(MessageBoxPresenter newPresenter) {
     presenter = std::move(newPresenter);
 }
 
+CMessageBoxCapture::CMessageBoxCapture() : m_outer(capturing) {
+    capturing = this;
+}
+
+CMessageBoxCapture::~CMessageBoxCapture() {
+    capturing = m_outer;
+}
+
 int AfxMessageBox(const std::string& text, UINT type) {
+    if (capturing) {
+        capturing->m_texts.push_back(text);
+        return IDOK;
+    }
     const DWORD gui = GetGuiThreadId();
     if (gui == 0 || IsGuiThread()) {
         return Present(text, type);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr UINT MB_OK = 0x00000000;
 constexpr int IDOK = 1;
@@ -19,3 +20,21 @@ int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 // The presenter runs on the GUI thread, or on the asking thread while no GUI thread is set.
 using MessageBoxPresenter = std::function<int(const std::string& text, UINT type)>;
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+
+// While one lives on a thread, the boxes that thread asks for are kept here instead of shown,
+// each answered IDOK: work done ahead of the user tells nothing until the user asks for it.
+// Captures nest; the innermost one of the thread takes the texts.
+class CMessageBoxCapture {
+  public:
+    CMessageBoxCapture();
+    ~CMessageBoxCapture();
+    CMessageBoxCapture(const CMessageBoxCapture&) = delete;
+    CMessageBoxCapture& operator=(const CMessageBoxCapture&) = delete;
+
+    const std::vector<std::string>& Texts() const { return m_texts; }
+
+  private:
+    friend int AfxMessageBox(const std::string& text, UINT type);
+    CMessageBoxCapture* m_outer;
+    std::vector<std::string> m_texts;
+};

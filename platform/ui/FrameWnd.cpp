@@ -68,8 +68,11 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, CDocument* document, ViewFactory make
     if (const auto icon = icons.find(resourceId); icon != icons.end()) {
         setWindowIcon(QIcon(QPixmap(icon->second)));
     }
+    // As windows are placed: (x, y) is the outer corner, so the window manager's title bar
+    // lies below it, and (cx, cy) the size of what the window holds.
     if (cs.x != CW_USEDEFAULT && cs.cx != CW_USEDEFAULT) {
-        setGeometry(cs.x, cs.y, cs.cx, cs.cy);
+        resize(cs.cx, cs.cy);
+        move(cs.x, cs.y);
     }
     CreateMenus(resourceId);
     CreateAccelerators(resourceId);

@@ -19,6 +19,7 @@ constexpr UINT MK_RBUTTON = 0x0002;
 constexpr UINT MK_SHIFT = 0x0004;
 constexpr UINT MK_CONTROL = 0x0008;
 constexpr UINT MK_MBUTTON = 0x0010;
+constexpr UINT SIZE_RESTORED = 0;
 
 UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     UINT flags = 0;
@@ -79,6 +80,12 @@ BOOL CScrollView::OnEraseBkgnd(CDC*) {
 
 void CScrollView::OnLButtonDblClk(UINT, CPoint) {}
 
+void CScrollView::OnLButtonDown(UINT, CPoint) {}
+
+void CScrollView::OnMouseMove(UINT, CPoint) {}
+
+void CScrollView::OnLButtonUp(UINT, CPoint) {}
+
 BOOL CScrollView::OnMouseWheel(UINT, short delta, CPoint) {
     QScrollBar* bar =
         verticalScrollBar()->isVisible() ? verticalScrollBar() : horizontalScrollBar();
@@ -104,6 +111,14 @@ BOOL CScrollView::OnScrollBy(CSize size, BOOL doScroll) {
     return TRUE;
 }
 
+void CScrollView::OnSize(UINT, int, int) {}
+
+CSize CScrollView::GetViewArea() const {
+    const qreal ratio = DevicePixelRatio();
+    return {static_cast<LONG>(std::lround(contentsRect().width() * ratio)),
+            static_cast<LONG>(std::lround(contentsRect().height() * ratio))};
+}
+
 void CScrollView::SetScrollSizes(int, SIZE total, const SIZE&, const SIZE& line) {
     m_total = CSize(std::max<LONG>(total.cx, 0), std::max<LONG>(total.cy, 0));
     m_line = CSize(line.cx > 0 ? line.cx : std::max<LONG>(m_total.cx / 100, 1),
@@ -126,6 +141,15 @@ int CScrollView::GetScrollPos(int bar) const {
 
 CPoint CScrollView::GetScrollPosition() const {
     return {GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT)};
+}
+
+void CScrollView::ScrollToPosition(POINT position) {
+    horizontalScrollBar()->setValue(position.x);
+    verticalScrollBar()->setValue(position.y);
+}
+
+CPoint CScrollView::GetScrollLimit() const {
+    return {horizontalScrollBar()->maximum(), verticalScrollBar()->maximum()};
 }
 
 void CScrollView::Invalidate(BOOL) {
@@ -223,6 +247,12 @@ bool CScrollView::event(QEvent* event) {
         TurnWheel(static_cast<QWheelEvent*>(event), this);
         return true;
     }
+    if (event->type() == QEvent::Resize) {
+        const bool handled = QAbstractScrollArea::event(event);
+        const CSize area = GetViewArea();
+        OnSize(SIZE_RESTORED, area.cx, area.cy);
+        return handled;
+    }
     return QAbstractScrollArea::event(event);
 }
 
@@ -261,6 +291,34 @@ void CScrollView::mouseDoubleClickEvent(QMouseEvent* event) {
     OnLButtonDblClk(KeyFlags(event->buttons(), event->modifiers()),
                     CPoint(static_cast<LONG>(at.x()), static_cast<LONG>(at.y())));
     QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void CScrollView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPointF at = event->position() * DevicePixelRatio();
+    OnLButtonDown(KeyFlags(event->buttons(), event->modifiers()),
+                  CPoint(static_cast<LONG>(at.x()), static_cast<LONG>(at.y())));
+}
+
+void CScrollView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position() * DevicePixelRatio();
+    OnMouseMove(
+        KeyFlags(event->buttons(), event->modifiers()),
+        CPoint(static_cast<LONG>(std::floor(at.x())), static_cast<LONG>(std::floor(at.y()))));
+}
+
+void CScrollView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF at = event->position() * DevicePixelRatio();
+    OnLButtonUp(
+        KeyFlags(event->buttons(), event->modifiers()),
+        CPoint(static_cast<LONG>(std::floor(at.x())), static_cast<LONG>(std::floor(at.y()))));
 }
 
 void CScrollView::Paint(const QRect& exposed) {

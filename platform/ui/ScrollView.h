@@ -43,6 +43,11 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     // Runs before OnDraw with the paint DC at the window's own origin; TRUE when erased.
     virtual BOOL OnEraseBkgnd(CDC* dc);
     virtual void OnLButtonDblClk(UINT flags, CPoint point);
+    // The left button and the mouse over the view, in client device pixels. While the button
+    // is held the view has the mouse, wherever it goes.
+    virtual void OnLButtonDown(UINT flags, CPoint point);
+    virtual void OnMouseMove(UINT flags, CPoint point);
+    virtual void OnLButtonUp(UINT flags, CPoint point);
     // The wheel turned over the view, its scroll bars or the corner between them; point is
     // in the view's client coordinates, outside the client area over a bar. TRUE when the
     // wheel has been handled; the base scrolls.
@@ -50,6 +55,8 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     // The scroll bars have moved the view by size device pixels. With doScroll the pixels
     // move on the screen; TRUE when the view has actually been scrolled.
     virtual BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE);
+    // The view's whole area, scroll bars included, has become cx × cy device pixels.
+    virtual void OnSize(UINT type, int cx, int cy);
 
     void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = sizeDefault,
                         const SIZE& line = sizeDefault);
@@ -57,6 +64,11 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     int SetScrollPos(int bar, int position, BOOL redraw = TRUE);
     int GetScrollPos(int bar) const;
     CPoint GetScrollPosition() const;
+    // Moves the view as the scroll bars would, within their ranges: the pixels move on the
+    // screen, the exposed strip is repainted, and OnScrollBy hears of it.
+    void ScrollToPosition(POINT position);
+    // The largest scroll positions.
+    CPoint GetScrollLimit() const;
     CSize GetTotalSize() const { return m_total; }
 
     void Invalidate(BOOL erase = TRUE);
@@ -65,6 +77,8 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
 
     // Device pixels per Qt pixel of the view's screen.
     qreal DevicePixelRatio() const;
+    // The whole area, scroll bars included, in device pixels.
+    CSize GetViewArea() const;
 
   protected:
     bool event(QEvent* event) override;
@@ -73,6 +87,9 @@ class CScrollView : public QAbstractScrollArea, public CWnd {
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // Hands the wheel to OnMouseWheel, whichever of the view's widgets it turned over.

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -26,6 +30,37 @@ TEST(PictureExtensions, AreTheFirstEntrysThirtyFourInOrder) {
     EXPECT_EQ(extensions[3], "g3");
     EXPECT_EQ(extensions[13], "jpe");
     EXPECT_EQ(extensions.back(), "xpm");
+}
+
+// WebP files open when their name is typed; the dialog must not hide them.
+TEST(OpenPictureFilter, TheDialogsFirstEntryListsEveryFormatFreeImageReads) {
+    const auto filters = CFileDialog::ParseFilter(OpenPictureFilter().c_str());
+    ASSERT_EQ(filters.size(), 31u);
+    const std::vector<std::string>& first = filters.front().patterns;
+    const auto parts = CFileDialog::ParseFilter(kOpenPictureFilter).front().patterns;
+    ASSERT_GT(first.size(), parts.size());
+    EXPECT_TRUE(std::equal(parts.begin(), parts.end(), first.begin()));
+    for (int format = 0; format < FreeImage_GetFIFCount(); ++format) {
+        const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+        if (!FreeImage_FIFSupportsReading(fif)) {
+            continue;
+        }
+        const std::string name = std::string("a.") + FreeImage_GetFormatFromFIF(fif);
+        // Every reading format's own extensions pass the filter.
+        const std::string extension = FreeImage_GetFIFExtensionList(fif);
+        const std::string pattern = "*." + extension.substr(0, extension.find(','));
+        std::string lower = pattern;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_NE(std::find(first.begin(), first.end(), lower), first.end()) << name;
+    }
+    if (FreeImage_FIFSupportsReading(FIF_WEBP)) {
+        EXPECT_NE(std::find(first.begin(), first.end(), "*.webp"), first.end());
+        EXPECT_TRUE(HasPictureExtension("/p/photo.WEBP"));
+    }
+    for (std::size_t i = 1; i < filters.size(); ++i) {
+        EXPECT_EQ(filters[i].text, CFileDialog::ParseFilter(kOpenPictureFilter)[i].text);
+    }
 }
 
 struct ExtensionRow {

@@ -2,6 +2,7 @@
 
 #include "display/DisplayThread.h"
 #include "display/RescaleModes.h"
+#include "display/Zoom.h"
 #include "document/RescaleMenu.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
@@ -194,6 +195,11 @@ CSize ViewerFixture::ClientSize() const {
 
 DisplayState ViewerFixture::Worker() const {
     return doc->m_pDisplayThread->State();
+}
+
+float ViewerFixture::FitOfView(unsigned width, unsigned height) const {
+    const CSize client = ClientSize();
+    return ComputeFitDivisor(width, height, client.cx, client.cy).divisor;
 }
 
 UINT ViewerFixture::RescaleItemState(int position) const {

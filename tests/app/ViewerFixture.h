@@ -65,6 +65,9 @@ class ViewerFixture : public testing::Test {
     CSize ClientSize() const;
     // The display worker's render state.
     DisplayState Worker() const;
+    // The fit divisor, by the worker's own rule, for a picture of that size in the view as it
+    // is now: what the worker settles at once it has measured the view.
+    float FitOfView(unsigned width, unsigned height) const;
 
     // MF_ state of the item at position in View > Rescale mode.
     UINT RescaleItemState(int position) const;

@@ -66,7 +66,7 @@ TEST_F(ViewerStart, WritesItsDesktopEntryIntoTheUsersApplicationsFolder) {
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains("Exec=\"")) << text.toStdString();
-    EXPECT_TRUE(text.contains("%f"));
+    EXPECT_TRUE(text.contains(" %F"));
     EXPECT_TRUE(text.contains("MimeType=image/bmp;"));
     EXPECT_FALSE(text.contains('@')) << text.toStdString();
     EXPECT_TRUE(QFile::exists(data + "/icons/hicolor/32x32/apps/korvel.png"));

@@ -296,21 +296,22 @@ TEST(RegionRender, APartialRepaintShowsWhatAFullWidthRepaintShowsThere) {
     EXPECT_EQ(ScreenBytes(view), fullWidth);
 }
 
-// The worker measures the view once; a view that grew afterwards shows grey where no canvas
-// pixel lies, and where a region reaches past the scaled picture.
+// Until the worker has rendered the frame for a view that grew, the view shows grey where no
+// canvas pixel lies, and where a region reaches past the scaled picture.
 TEST(RegionRender, AViewLargerThanTheCanvasIsGreyBeyondIt) {
     BitmapHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
-    RenderOptions options = View(200, 150);
+    RenderOptions options = View(120, 100);
     options.scrollBar = 10;
     options.zoomSteps = -15;
     CRenderSession session(picture.get(), options);
     CHeadlessView& view = session.View();
-    view.SetClientRect({0, 0, 120, 100});
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
     const DisplayState state = session.Worker().State();
     ASSERT_EQ(state.canvasWidth, 110u);
     ASSERT_EQ(state.canvasHeight, 100u);
+    view.SetSize(200, 150);
+    view.Repaint(CRect(view.ClientRect()));
     const int width = CRect(view.ClientRect()).Width();
     ASSERT_EQ(width, 190);
 

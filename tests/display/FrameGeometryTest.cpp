@@ -68,3 +68,73 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct AnchoredCase {
+    const char* name;
+    PicturePoint point;
+    bool atMiddle;
+    int clientX, clientY;
+    int horizontal, vertical;
+};
+
+class AnchoredLayoutTest : public testing::TestWithParam<AnchoredCase> {};
+
+// 1000 x 1000 at divisor 0.5 in a view 1000 x 800: scaled 2000 x 2000, canvas 983 x 783, so the
+// view scrolls from 0 to 1016 across and to 1216 down.
+TEST_P(AnchoredLayoutTest, PutsThePicturePointAtTheClientPoint) {
+    const AnchoredCase& c = GetParam();
+    FrameAnchor anchor;
+    anchor.point = c.point;
+    anchor.atMiddle = c.atMiddle;
+    anchor.clientX = c.clientX;
+    anchor.clientY = c.clientY;
+    const FrameLayout layout = ComputeFrameLayout(1000, 1000, 0.5f, 1000, 800, kBar, kBar, anchor);
+    ASSERT_EQ(layout.canvasWidth, 983u);
+    ASSERT_EQ(layout.canvasHeight, 783u);
+    EXPECT_EQ(layout.scroll.horizontal, c.horizontal);
+    EXPECT_EQ(layout.scroll.vertical, c.vertical);
+    EXPECT_EQ(layout.originX, c.horizontal);
+    EXPECT_EQ(layout.originY, c.vertical);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnchoredLayoutTest,
+    testing::Values(
+        // Column 500 under client column 100; row 1500 would need 1300, beyond the range.
+        AnchoredCase{
+            "AtTheCursorAndAsFarAsTheRangeAllows", {0.25, 0.75}, false, 100, 200, 400, 1216},
+        // The middle pixel of the canvas (491, 391) shows scaled (1000, 1000).
+        AnchoredCase{"AtTheCanvasMiddle", {0.5, 0.5}, true, 0, 0, 509, 609},
+        AnchoredCase{"ThePictureCornerAtTheCursor", {0.0, 0.0}, false, 300, 300, 0, 0},
+        AnchoredCase{"BeyondTheFarCorner", {1.2, 1.5}, false, 10, 10, 1016, 1216}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PointCase {
+    const char* name;
+    ShownFrame frame;
+    int x, y;
+    PicturePoint expected;
+};
+
+class PointUnderTest : public testing::TestWithParam<PointCase> {};
+
+TEST_P(PointUnderTest, NamesThePicturePointAtTheMiddleOfTheViewPixel) {
+    const PointCase& c = GetParam();
+    const PicturePoint point = PointUnder(c.frame, c.x, c.y);
+    EXPECT_DOUBLE_EQ(point.x, c.expected.x);
+    EXPECT_DOUBLE_EQ(point.y, c.expected.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointUnderTest,
+    testing::Values(
+        // Larger than the canvas: logical coordinates are scaled ones.
+        PointCase{"Windowed", {2000, 1000, 983, 783}, 499, 249, {499.5 / 2000, 249.5 / 1000}},
+        // 100 x 60 centred in 300 x 201: 100 columns left of it, 71 rows above (70 below).
+        PointCase{"Centred", {100, 60, 300, 201}, 149, 100, {49.5 / 100, 29.5 / 60}},
+        PointCase{"BesideACentredPicture", {100, 60, 300, 201}, 49, 40, {-50.5 / 100, -30.5 / 60}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -87,6 +88,54 @@ TEST_P(RegionCrop, IsTheSameCropOfTheWholeScaledPicture) {
                     ASSERT_EQ(int{got[b]}, int{want[b]})
                         << "row " << i << " from the bottom, pixel " << b / pixelBytes;
                 }
+            }
+        }
+    }
+}
+
+// A frame whose window starts where the view was scrolled to, not in the middle, shows the same
+// crop: the canvas after a wheel step around the cursor joins the strips that scrolling exposes.
+TEST_P(RegionCrop, AFrameWindowAtAnyStartIsTheSameCrop) {
+    const int mode = GetParam();
+    std::mt19937 random(11 + static_cast<std::uint32_t>(mode));
+    for (const float divisor : {0.25f, 0.77f, 1.0f, 1.3f, 2.59374f}) {
+        for (const unsigned bpp : {8u, 24u, 32u}) {
+            const unsigned width = 16 + random() % 60, height = 16 + random() % 60;
+            const std::uint32_t scaledWidth = Scaled(width, divisor);
+            const std::uint32_t scaledHeight = Scaled(height, divisor);
+            const std::uint32_t depth = CanvasDepth(bpp);
+            const BitmapHandle picture = MakeRandomPicture(width, height, bpp, random());
+            const Rendered whole =
+                RenderInMode(mode, divisor,
+                             FrameRequest(picture.get(), scaledWidth, scaledHeight, scaledWidth,
+                                          scaledHeight, nullptr, nullptr),
+                             depth);
+            const std::uint32_t canvasWidth = scaledWidth / 2, canvasHeight = scaledHeight / 2;
+            ScaleRequest frame = FrameRequest(picture.get(), scaledWidth, scaledHeight, canvasWidth,
+                                              canvasHeight, nullptr, nullptr);
+            const std::uint32_t left = random() % (scaledWidth - canvasWidth);
+            const std::uint32_t top = random() % (scaledHeight - canvasHeight);
+            frame.frameLeft = left;
+            frame.frameTop = top;
+            SCOPED_TRACE(testing::Message()
+                         << bpp << " bits at divisor " << divisor << ", window " << canvasWidth
+                         << "x" << canvasHeight << " at " << left << "," << top);
+            const Rendered part = RenderInMode(mode, divisor, frame, depth);
+            ASSERT_EQ(part.result, whole.result);
+            ASSERT_TRUE(part.target.GuardsIntact());
+            if (!whole.result) {
+                continue;
+            }
+            const std::size_t pixelBytes = depth / 8;
+            const std::uint32_t stride = RowStride(canvasWidth, depth);
+            const std::uint32_t wholeStride = RowStride(scaledWidth, depth);
+            const std::uint32_t bottom = scaledHeight - top - canvasHeight;
+            for (std::uint32_t i = 0; i < canvasHeight; ++i) {
+                const BYTE* got = part.target.data() + std::size_t{i} * stride;
+                const BYTE* want =
+                    whole.target.data() + std::size_t{bottom + i} * wholeStride + left * pixelBytes;
+                ASSERT_TRUE(std::equal(got, got + canvasWidth * pixelBytes, want))
+                    << "row " << i << " from the bottom";
             }
         }
     }

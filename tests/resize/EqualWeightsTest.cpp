@@ -61,7 +61,7 @@ TEST(EqualSpansRounding, DoubleSumRoundsLikeTheIntegerSum) {
         const CContributionTable table(*box, destination, 6000);
         const std::vector<EqualSpan> spans = FindEqualSpans(table, 0, destination);
         for (std::uint32_t u = 0; u < spans.size(); ++u) {
-            const CContributionTable::SampleSpan& span = table.Span(u);
+            const double* weights = table.TapWeights(u);
             const int n = spans[u].taps;
             for (int round = 0; round < 40; ++round) {
                 std::vector<unsigned> values(static_cast<std::size_t>(n));
@@ -74,7 +74,7 @@ TEST(EqualSpansRounding, DoubleSumRoundsLikeTheIntegerSum) {
                 double sum = 0.0;
                 unsigned s = 0;
                 for (int t = 0; t < n; ++t) {
-                    sum = sum + span.weights[spans[u].first + t - span.first] * values[t];
+                    sum = sum + weights[t] * values[t];
                     s += values[t];
                 }
                 ASSERT_EQ(ByteFromSum(sum), (2 * s + n) / (2 * n))

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace oracle {
 
@@ -50,20 +51,21 @@ struct Line {
     }
 };
 
-// One destination pixel from the span's samples, written as bytes at `out`.
-void FilterPixel(const Line& line, const Span& span, BYTE* out) {
+// Destination pixel u from its span's samples, every weight of the span from the first to the
+// last, written as bytes at `out`.
+void FilterPixel(const Line& line, const CContributionTable& table, std::uint32_t u, BYTE* out) {
     if (line.bits) {
         double sum = 0;
-        for (int i = span.first; i <= span.last; ++i) {
-            sum = sum + span.weights[i - span.first] * line.Sample(i, 0);
+        for (int i = table.First(u); i <= table.Last(u); ++i) {
+            sum = sum + table.Weight(u, i) * line.Sample(i, 0);
         }
         out[0] = Clamp(sum * 255);
         return;
     }
     double sums[4] = {0, 0, 0, 0};
     for (unsigned k = 0; k < line.bytes; ++k) {
-        for (int i = span.first; i <= span.last; ++i) {
-            sums[k] = sums[k] + span.weights[i - span.first] * line.Sample(i, k);
+        for (int i = table.First(u); i <= table.Last(u); ++i) {
+            sums[k] = sums[k] + table.Weight(u, i) * line.Sample(i, k);
         }
         out[k] = Clamp(sums[k]);
     }
@@ -90,9 +92,10 @@ Line Samples(FIBITMAP* source, std::uint32_t length, bool alongRow, std::uint32_
     return samples;
 }
 
-void FilterLine(const std::vector<Span>& table, const Line& line, BYTE* out, std::size_t outStep) {
-    for (std::size_t u = 0; u < table.size(); ++u) {
-        FilterPixel(line, table[u], out + u * outStep);
+void FilterLine(const CContributionTable& table, std::uint32_t length, const Line& line, BYTE* out,
+                std::size_t outStep) {
+    for (std::uint32_t u = 0; u < length; ++u) {
+        FilterPixel(line, table, u, out + u * outStep);
     }
 }
 
@@ -121,13 +124,13 @@ void ScaleRows(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t wi
         }
         return;
     }
-    const auto table = ContributionTable(kernel, destinationWidth, width);
+    const CContributionTable table(kernel, destinationWidth, width);
     if (!Filterable(source)) {
         return;
     }
     const unsigned outBytes = FreeImage_GetBPP(destination) / 8;
     for (std::uint32_t y = 0; y < height; ++y) {
-        FilterLine(table, Samples(source, width, true, y),
+        FilterLine(table, destinationWidth, Samples(source, width, true, y),
                    FreeImage_GetScanLine(destination, static_cast<int>(y)), outBytes);
     }
 }
@@ -143,14 +146,15 @@ void ScaleColumns(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t
         }
         return;
     }
-    const auto table = ContributionTable(kernel, destinationHeight, height);
+    const CContributionTable table(kernel, destinationHeight, height);
     if (!Filterable(source)) {
         return;
     }
     const unsigned outBytes = FreeImage_GetBPP(destination) / 8;
     std::vector<BYTE> column(destinationHeight * 4);
     for (std::uint32_t x = 0; x < width; ++x) {
-        FilterLine(table, Samples(source, height, false, x), column.data(), outBytes);
+        FilterLine(table, destinationHeight, Samples(source, height, false, x), column.data(),
+                   outBytes);
         for (std::uint32_t y = 0; y < destinationHeight; ++y) {
             std::memcpy(
                 FreeImage_GetBits(destination) + y * FreeImage_GetPitch(destination) + x * outBytes,
@@ -182,14 +186,14 @@ BYTE* Origin(int scaledWidth, int scaledHeight, int canvasDepth, int canvasWidth
 void ScaleRowsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t width,
                          std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
                          int canvasWidth, int canvasHeight, BYTE* canvasBits) {
-    const auto table = ContributionTable(kernel, scaledWidth, width);
+    const CContributionTable table(kernel, scaledWidth, width);
     BYTE* origin = Origin(static_cast<int>(scaledWidth), static_cast<int>(scaledHeight),
                           canvasDepth, canvasWidth, canvasHeight, canvasBits);
     const int stride = Stride(canvasWidth, canvasDepth == 1 ? 8 : canvasDepth);
     const unsigned bytes = PixelBytes(source);
     for (std::uint32_t y = 0; y < scaledHeight; ++y) {
         std::vector<BYTE> line(scaledWidth * bytes);
-        FilterLine(table, Samples(source, width, true, y), line.data(), bytes);
+        FilterLine(table, scaledWidth, Samples(source, width, true, y), line.data(), bytes);
         std::memcpy(origin + y * stride, line.data(), line.size());
     }
 }
@@ -197,14 +201,14 @@ void ScaleRowsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::u
 void ScaleColumnsIntoCanvas(const CResampleKernel& kernel, FIBITMAP* source, std::uint32_t height,
                             std::uint32_t scaledWidth, std::uint32_t scaledHeight, int canvasDepth,
                             int canvasWidth, int canvasHeight, BYTE* canvasBits) {
-    const auto table = ContributionTable(kernel, scaledHeight, height);
+    const CContributionTable table(kernel, scaledHeight, height);
     BYTE* origin = Origin(static_cast<int>(scaledWidth), static_cast<int>(scaledHeight),
                           canvasDepth, canvasWidth, canvasHeight, canvasBits);
     const int stride = Stride(canvasWidth, canvasDepth == 1 ? 8 : canvasDepth);
     const unsigned bytes = PixelBytes(source);
     std::vector<BYTE> column(scaledHeight * bytes);
     for (std::uint32_t x = 0; x < scaledWidth; ++x) {
-        FilterLine(table, Samples(source, height, false, x), column.data(), bytes);
+        FilterLine(table, scaledHeight, Samples(source, height, false, x), column.data(), bytes);
         for (std::uint32_t y = 0; y < scaledHeight; ++y) {
             std::memcpy(origin + y * stride + x * bytes, column.data() + y * bytes, bytes);
         }
@@ -245,51 +249,6 @@ int Scale(const CResampleKernel& kernel, FIBITMAP* picture, int scaledWidth, int
 }
 
 }  // namespace
-
-std::vector<Span> ContributionTable(const CResampleKernel& kernel, std::uint32_t destinationLength,
-                                    std::uint32_t sourceLength) {
-    const double scale = static_cast<double>(destinationLength) / static_cast<double>(sourceLength);
-    double support = kernel.Support();
-    double factor = 1.0;
-    if (scale < 1) {
-        support = support / scale;
-        factor = scale;
-    }
-    const int window = 2 * static_cast<int>(std::ceil(support)) + 1;
-    const double offset = 0.5 / scale - 0.5;
-    std::vector<Span> table(destinationLength);
-    for (std::uint32_t u = 0; u < destinationLength; ++u) {
-        Span& span = table[u];
-        span.weights.assign(static_cast<std::size_t>(window), 0.0);
-        const double centre = u / scale + offset;
-        span.first = std::max(0, static_cast<int>(std::floor(centre - support)));
-        span.last = std::min(static_cast<int>(std::ceil(centre + support)),
-                             static_cast<int>(sourceLength) - 1);
-        if (span.last - span.first + 1 > window) {
-            span.first = span.first + 1;
-        }
-        double total = 0;
-        for (int i = span.first; i <= span.last; ++i) {
-            const double w = factor * kernel.Evaluate((centre - i) * factor);
-            span.weights[i - span.first] = w;
-            total = total + w;
-        }
-        if (total > 0 && total != 1) {
-            for (int k = 0; k <= span.last - span.first; ++k) {
-                span.weights[k] = span.weights[k] / total;
-            }
-            int k = span.last - span.first;
-            while (span.weights[k] == 0) {
-                if (span.last == span.first) {
-                    break;
-                }
-                span.last = span.last - 1;
-                k = k - 1;
-            }
-        }
-    }
-    return table;
-}
 
 int ScaleFiltered(FIBITMAP* source, int scaledWidth, int scaledHeight, unsigned kernelType,
                   int canvasDepth, int canvasWidth, int canvasHeight, BYTE* canvasBits) {

@@ -1,8 +1,8 @@
 #include "FilteredOracle.h"
 #include "ResizePictures.h"
 #include "pixels/PixelLayout.h"
-#include "resize/InstructionSet.h"
 #include "resize/Resize.h"
+#include "support/InstructionSets.h"
 #include "support/PictureDifference.h"
 #include "support/ViewGeometry.h"
 
@@ -187,73 +187,63 @@ Geometry RandomGeometry(std::mt19937& random) {
     return g;
 }
 
-const char* Name(InstructionSet set) {
-    return set == InstructionSet::kAvx2 ? "AVX2" : "plain";
-}
-
-// Runs the passes with one instruction set for as long as it lives.
-class ChosenInstructionSet {
-  public:
-    explicit ChosenInstructionSet(InstructionSet set) { ChooseInstructionSet(set); }
-    ~ChosenInstructionSet() { ChooseInstructionSet(std::nullopt); }
-    ChosenInstructionSet(const ChosenInstructionSet&) = delete;
-    ChosenInstructionSet& operator=(const ChosenInstructionSet&) = delete;
-};
-
-class FilteredOracle : public testing::TestWithParam<InstructionSet> {};
-
 // Every instruction set that this processor runs, the plain fallback included, gives the
 // oracle's bytes.
-TEST_P(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
-    const ChosenInstructionSet chosen(GetParam());
-    std::mt19937 random(2024);
-    for (const DepthCase& depth : kDepths) {
-        for (const KernelEntry& kernel : ResampleKernels()) {
-            for (int round = 0; round < 30; ++round) {
-                const Geometry g = RandomGeometry(random);
-                ASSERT_NO_FATAL_FAILURE(
-                    ExpectOraclesBytes(depth, kernel, g, static_cast<std::uint32_t>(round)));
+TEST(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
+    OnEveryInstructionSet([] {
+        std::mt19937 random(2024);
+        for (const DepthCase& depth : kDepths) {
+            for (const KernelEntry& kernel : ResampleKernels()) {
+                for (int round = 0; round < 30; ++round) {
+                    const Geometry g = RandomGeometry(random);
+                    ASSERT_NO_FATAL_FAILURE(
+                        ExpectOraclesBytes(depth, kernel, g, static_cast<std::uint32_t>(round)));
+                }
             }
         }
-    }
+    });
 }
 
 // Lines of several blocks of the row pass, heights that its groups of lines do not divide, and
 // canvases of several bands of rows in both orders, shrunk, enlarged and windowed, with every
 // kernel.
-TEST_P(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
-    const ChosenInstructionSet chosen(GetParam());
-    const Geometry geometries[] = {
-        {301, 23, 203, 37, 210, 40},    {97, 13, 301, 29, 150, 27},  {160, 9, 129, 9, 129, 9},
-        {40, 150, 37, 290, 40, 300},    {40, 150, 37, 290, 40, 200}, {60, 150, 290, 300, 200, 290},
-        {301, 200, 203, 131, 150, 140},
-    };
-    for (const DepthCase& depth : kDepths) {
-        for (const KernelEntry& kernel : ResampleKernels()) {
-            for (const Geometry& g : geometries) {
-                ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, kernel, g, 11));
+TEST(FilteredOracle, LongAndManyLinesGiveTheOraclesBytes) {
+    OnEveryInstructionSet([] {
+        const Geometry geometries[] = {
+            {301, 23, 203, 37, 210, 40},    {97, 13, 301, 29, 150, 27},
+            {160, 9, 129, 9, 129, 9},       {40, 150, 37, 290, 40, 300},
+            {40, 150, 37, 290, 40, 200},    {60, 150, 290, 300, 200, 290},
+            {301, 200, 203, 131, 150, 140},
+        };
+        for (const DepthCase& depth : kDepths) {
+            for (const KernelEntry& kernel : ResampleKernels()) {
+                for (const Geometry& g : geometries) {
+                    ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, kernel, g, 11));
+                }
             }
         }
-    }
+    });
 }
 
 // Box shrinks by whole and fractional factors, whose spans all weigh the same: 3.125 (the
 // usual fit), 3, 4, 5, 7, 1.06, 33; and 6 and 260, whose spans keep the double passes (an
 // even count other than a power of two, and too many taps). Picture and canvas both ways
 // round, windows included.
-TEST_P(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
-    const ChosenInstructionSet chosen(GetParam());
-    const Geometry geometries[] = {
-        {250, 100, 80, 32, 80, 32}, {90, 31, 30, 10, 31, 12},  {64, 48, 16, 12, 10, 9},
-        {100, 35, 20, 7, 24, 9},    {140, 70, 20, 10, 20, 10}, {17, 170, 16, 160, 17, 150},
-        {99, 66, 3, 2, 5, 5},       {120, 60, 20, 10, 21, 11}, {520, 30, 2, 20, 3, 18},
-        {75, 250, 24, 80, 20, 70},
-    };
-    for (const DepthCase& depth : kDepths) {
-        for (const Geometry& g : geometries) {
-            ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(depth, ResampleKernels()[KERNEL_BOX], g, 5));
+TEST(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
+    OnEveryInstructionSet([] {
+        const Geometry geometries[] = {
+            {250, 100, 80, 32, 80, 32}, {90, 31, 30, 10, 31, 12},  {64, 48, 16, 12, 10, 9},
+            {100, 35, 20, 7, 24, 9},    {140, 70, 20, 10, 20, 10}, {17, 170, 16, 160, 17, 150},
+            {99, 66, 3, 2, 5, 5},       {120, 60, 20, 10, 21, 11}, {520, 30, 2, 20, 3, 18},
+            {75, 250, 24, 80, 20, 70},
+        };
+        for (const DepthCase& depth : kDepths) {
+            for (const Geometry& g : geometries) {
+                ASSERT_NO_FATAL_FAILURE(
+                    ExpectOraclesBytes(depth, ResampleKernels()[KERNEL_BOX], g, 5));
+            }
         }
-    }
+    });
 }
 
 // A ramp or an edge along the line in every byte, another one in each byte of a pixel and in
@@ -295,31 +285,33 @@ const Factor kFactors[] = {
 // of it, by turns from one width to the next. Spans at both ends of a line, spans with
 // negative lobes over edges and spans whose end weights are exact zeros all meet the padded
 // row pass here.
-TEST_P(FilteredOracle, EveryKernelGivesTheOraclesBytesOnRampsAndEdges) {
-    const ChosenInstructionSet chosen(GetParam());
-    for (const unsigned bpp : {8u, 24u, 32u}) {
-        const std::string name = std::to_string(bpp) + "-bit ramps and edges";
-        for (unsigned width = 1; width <= 80; ++width) {
-            const BitmapHandle picture = MakeRampsAndEdges(width, 2, bpp);
-            const bool wholeFirst = width % 2 == 0;
-            for (const Factor& f : kFactors) {
-                const int w = static_cast<int>(width);
-                const int scaled = std::max(1, (w * f.times + f.over / 2) / f.over);
-                const int window = std::max(1, scaled - scaled / 3);
-                std::vector<Geometry> geometries{
-                    {width, 2, scaled, 2, wholeFirst ? scaled : window, 2}};
-                if (f.times > f.over && 2 * f.times <= 7 * f.over) {
-                    geometries.push_back({width, 2, scaled, 7, wholeFirst ? window : scaled, 4});
-                }
-                for (const KernelEntry& kernel : ResampleKernels()) {
-                    for (const Geometry& g : geometries) {
-                        SCOPED_TRACE(Describe(name, kernel, g));
-                        ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(picture.get(), kernel, g));
+TEST(FilteredOracle, EveryKernelGivesTheOraclesBytesOnRampsAndEdges) {
+    OnEveryInstructionSet([] {
+        for (const unsigned bpp : {8u, 24u, 32u}) {
+            const std::string name = std::to_string(bpp) + "-bit ramps and edges";
+            for (unsigned width = 1; width <= 80; ++width) {
+                const BitmapHandle picture = MakeRampsAndEdges(width, 2, bpp);
+                const bool wholeFirst = width % 2 == 0;
+                for (const Factor& f : kFactors) {
+                    const int w = static_cast<int>(width);
+                    const int scaled = std::max(1, (w * f.times + f.over / 2) / f.over);
+                    const int window = std::max(1, scaled - scaled / 3);
+                    std::vector<Geometry> geometries{
+                        {width, 2, scaled, 2, wholeFirst ? scaled : window, 2}};
+                    if (f.times > f.over && 2 * f.times <= 7 * f.over) {
+                        geometries.push_back(
+                            {width, 2, scaled, 7, wholeFirst ? window : scaled, 4});
+                    }
+                    for (const KernelEntry& kernel : ResampleKernels()) {
+                        for (const Geometry& g : geometries) {
+                            SCOPED_TRACE(Describe(name, kernel, g));
+                            ASSERT_NO_FATAL_FAILURE(ExpectOraclesBytes(picture.get(), kernel, g));
+                        }
                     }
                 }
             }
         }
-    }
+    });
 }
 
 // An 8-bit grey line whose pixel x holds step * x, enlarged into a canvas of the scaled size,
@@ -354,39 +346,35 @@ const WorkedRow kWorkedRows[] = {
      {184, 187, 190, 193, 196, 199, 202, 205, 208}},
 };
 
-TEST_P(FilteredOracle, WorkedEnlargementsGiveTheirLevels) {
-    const ChosenInstructionSet chosen(GetParam());
-    for (const WorkedRow& row : kWorkedRows) {
-        SCOPED_TRACE(row.name);
-        const Geometry& g = row.geometry;
-        std::vector<BYTE> line(g.width);
-        for (unsigned x = 0; x < g.width; ++x) {
-            line[x] = static_cast<BYTE>(x * row.step);
+TEST(FilteredOracle, WorkedEnlargementsGiveTheirLevels) {
+    OnEveryInstructionSet([] {
+        for (const WorkedRow& row : kWorkedRows) {
+            SCOPED_TRACE(row.name);
+            const Geometry& g = row.geometry;
+            std::vector<BYTE> line(g.width);
+            for (unsigned x = 0; x < g.width; ++x) {
+                line[x] = static_cast<BYTE>(x * row.step);
+            }
+            const BitmapHandle picture = MakePicture(g.width, 1, 8, {line});
+            const std::size_t stride = RowStride(static_cast<std::uint32_t>(g.canvasWidth), 8);
+            GuardedTarget canvas(stride * static_cast<std::size_t>(g.canvasHeight), kFill);
+            ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, row.kernel, 8,
+                                    g.canvasWidth, g.canvasHeight, canvas.data()),
+                      1);
+            ASSERT_TRUE(canvas.GuardsIntact());
+            const std::vector<BYTE> bytes = canvas.Bytes();
+            for (int y = 0; y < g.canvasHeight; ++y) {
+                const auto from =
+                    bytes.begin() + static_cast<std::ptrdiff_t>(y * stride) + row.firstPixel;
+                EXPECT_EQ(
+                    std::vector<int>(from, from + static_cast<std::ptrdiff_t>(row.levels.size())),
+                    row.levels)
+                    << "row " << y;
+            }
+            EXPECT_NO_FATAL_FAILURE(
+                ExpectOraclesBytes(picture.get(), ResampleKernels()[row.kernel], g));
         }
-        const BitmapHandle picture = MakePicture(g.width, 1, 8, {line});
-        const std::size_t stride = RowStride(static_cast<std::uint32_t>(g.canvasWidth), 8);
-        GuardedTarget canvas(stride * static_cast<std::size_t>(g.canvasHeight), kFill);
-        ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, row.kernel, 8,
-                                g.canvasWidth, g.canvasHeight, canvas.data()),
-                  1);
-        ASSERT_TRUE(canvas.GuardsIntact());
-        const std::vector<BYTE> bytes = canvas.Bytes();
-        for (int y = 0; y < g.canvasHeight; ++y) {
-            const auto from =
-                bytes.begin() + static_cast<std::ptrdiff_t>(y * stride) + row.firstPixel;
-            EXPECT_EQ(std::vector<int>(from, from + static_cast<std::ptrdiff_t>(row.levels.size())),
-                      row.levels)
-                << "row " << y;
-        }
-        EXPECT_NO_FATAL_FAILURE(
-            ExpectOraclesBytes(picture.get(), ResampleKernels()[row.kernel], g));
-    }
+    });
 }
-
-INSTANTIATE_TEST_SUITE_P(EverySupportedSet, FilteredOracle,
-                         testing::ValuesIn(SupportedInstructionSets()),
-                         [](const testing::TestParamInfo<InstructionSet>& info) {
-                             return std::string(Name(info.param));
-                         });
 
 }  // namespace

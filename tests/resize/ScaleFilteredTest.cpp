@@ -2,6 +2,7 @@
 #include "ResizePictures.h"
 #include "pixels/PixelLayout.h"
 #include "platform/thread/MessageBox.h"
+#include "resize/CanvasTarget.h"
 #include "resize/Resize.h"
 #include "support/TestPictures.h"
 
@@ -9,6 +10,7 @@
 
 #include <malloc.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,17 +209,20 @@ TEST_F(ScaleFilteredTest, TheIntermediateStaysNearTheCanvasSizeInBothOrders) {
     const SizeCase cases[] = {
         {480, 255, true}, {480, 257, false}, {48001, 25600, true}, {48000, 25600, false}};
     const BitmapHandle picture = MakeRandomPicture(3000, 1600, 8, 5);
+    const std::unique_ptr<CResampleKernel> box(CreateResampleKernel(KERNEL_BOX));
+    const CFilteredScaler scaler(box.get());
     const int canvasWidth = 480, canvasHeight = 640;
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.scaledWidth) + "x" + std::to_string(c.scaledHeight));
-        ASSERT_EQ(ChangesHeightFirst(3000, 1600, static_cast<std::uint32_t>(c.scaledWidth),
-                                     static_cast<std::uint32_t>(c.scaledHeight)),
-                  c.heightFirst);
+        const auto scaledWidth = static_cast<std::uint32_t>(c.scaledWidth);
+        const auto scaledHeight = static_cast<std::uint32_t>(c.scaledHeight);
+        ASSERT_EQ(ChangesHeightFirst(3000, 1600, scaledWidth, scaledHeight), c.heightFirst);
         GuardedTarget canvas(RowStride(canvasWidth, 8) * canvasHeight, kFill);
-        ASSERT_EQ(ScaleFiltered(picture.get(), c.scaledWidth, c.scaledHeight, KERNEL_BOX, 8,
-                                canvasWidth, canvasHeight, canvas.data()),
-                  1);
-        const IntermediateSize size = LastIntermediateSize();
+        const CanvasTarget target = PlaceInCanvas(scaledWidth, scaledHeight, 8, canvasWidth,
+                                                  canvasHeight, canvas.data(), CanvasMasks{});
+        IntermediateSize size;
+        ASSERT_EQ(scaler.ScaleInto(picture.get(), scaledWidth, scaledHeight, target, &size), 1);
+        EXPECT_TRUE(canvas.GuardsIntact());
         EXPECT_GT(size.width, 0u);
         EXPECT_LE(std::uint64_t{size.width} * size.height, 2u * canvasWidth * canvasHeight);
     }

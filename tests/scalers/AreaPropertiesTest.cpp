@@ -1,7 +1,7 @@
 // Properties that every scaler of the area family keeps; each scaler's test file instantiates
 // them.
 #include "pixels/PixelLayout.h"
-#include "scalers/AreaKernels.h"
+#include "support/InstructionSets.h"
 #include "support/PictureDifference.h"
 #include "support/ViewGeometry.h"
 #include "tests/scalers/AreaHarness.h"
@@ -64,14 +64,6 @@ std::vector<BYTE> TargetPixel(const GuardedTarget& target, const AreaGeometry& g
     return {pixel, pixel + bytes};
 }
 
-// Runs the vector kernels, then the portable ones, whichever the machine would choose.
-class KernelChoices {
-  public:
-    ~KernelChoices() { ForcePortableAreaKernels(false); }
-    std::array<bool, 2> Portable() const { return {false, true}; }
-    void Choose(bool portable) const { ForcePortableAreaKernels(portable); }
-};
-
 // Magnifications far beyond 20, where only a window of a huge scaled picture is drawn.
 float DeepDivisor(std::mt19937& random) {
     return static_cast<float>(1.0 / std::uniform_int_distribution<int>(21, 5000)(random));
@@ -81,10 +73,7 @@ float DeepDivisor(std::mt19937& random) {
 
 TEST_P(AreaScalerTest, MatchesTheOracleOnRandomGeometry) {
     const AreaScaler& scaler = GetParam();
-    const KernelChoices kernels;
-    for (const bool portable : kernels.Portable()) {
-        kernels.Choose(portable);
-        SCOPED_TRACE(portable ? "portable kernels" : "vector kernels where the machine has them");
+    OnEveryInstructionSet([&] {
         std::mt19937 random(kSeed);
         for (int n = 0; n < kRandomCases; ++n) {
             const SourceKind kind = AllSourceKinds()[random() % AllSourceKinds().size()];
@@ -111,7 +100,7 @@ TEST_P(AreaScalerTest, MatchesTheOracleOnRandomGeometry) {
             ASSERT_EQ(actual.result, expected.result);
             ASSERT_TRUE(SameTargets(actual, expected, g, kind.bpp));
         }
-    }
+    });
 }
 
 TEST_P(AreaScalerTest, FlatPictureStaysFlat) {

@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "pixels/PixelLayout.h"
-#include "scalers/AreaKernels.h"
 #include "scalers/DirectHarness.h"
+#include "support/InstructionSets.h"
 #include "support/PictureDifference.h"
 #include "support/TestPictures.h"
 #include "tests/scalers/AreaHarness.h"
@@ -66,12 +66,10 @@ std::uint32_t ScaledSize(std::mt19937& random, std::uint32_t sourceSize) {
     }
 }
 
-// Both kernel choices, a tight copy of the source so that a read past its last byte is seen,
+// Every instruction set, a tight copy of the source so that a read past its last byte is seen,
 // and every other case under the grey ramp, which 8-bit sources copy without translating.
 TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
-    for (const bool portable : {false, true}) {
-        ForcePortableAreaKernels(portable);
-        SCOPED_TRACE(portable ? "portable kernels" : "vector kernels where the machine has them");
+    OnEveryInstructionSet([&] {
         std::mt19937 random(1234 + static_cast<std::uint32_t>(std::get<0>(GetParam()) * 31 +
                                                               std::get<1>(GetParam())));
         for (int run = 0; run < 150; ++run) {
@@ -97,8 +95,7 @@ TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
             ASSERT_EQ(actual.result, expected.result);
             ASSERT_TRUE(SameCanvas(actual, expected, geometry, Depth().bpp));
         }
-    }
-    ForcePortableAreaKernels(false);
+    });
 }
 
 // A flat picture of set bits and one of clear bits alike, so a 1-bit picture shows which bits

@@ -98,17 +98,19 @@ TEST_F(RealWindow, ShowsTheSamplePicture) {
 
     viewer.start(KORVEL_EXECUTABLE, {KORVEL_SAMPLE_PICTURE});
     ASSERT_TRUE(viewer.waitForStarted());
+    // Without a window manager nobody maximises the window: it keeps its restored size,
+    // three quarters of the screen each way.
     Share share;
     for (int attempt = 0; attempt < 100; ++attempt) {
         QThread::msleep(150);
         ASSERT_EQ(viewer.state(), QProcess::Running) << viewer.readAllStandardError().toStdString();
         share = SampleColours(Grab());
-        if (share.sky > 0.2 && share.meadow > 0.05) {
+        if (share.sky > 0.1 && share.meadow > 0.03) {
             break;
         }
     }
-    EXPECT_GT(share.sky, 0.2);
-    EXPECT_GT(share.meadow, 0.05);
+    EXPECT_GT(share.sky, 0.1);
+    EXPECT_GT(share.meadow, 0.03);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // loop and the vector kernel's last pixels.
 #pragma once
 
-#include "scalers/AreaKernels.h"
+#include "kernels/AreaKernels.h"
 
 #include <cstdint>
 

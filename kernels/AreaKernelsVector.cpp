@@ -1,29 +1,21 @@
 // The vector kernels, on AVX2, compiled for it function by function so that the rest of the
-// program keeps the baseline instruction set. Column sums are 16 bits (at most 255 * 128, so
-// signed lanes hold them) and a destination pixel's sum fits 31 bits: the filter checks both.
-// Elsewhere than on x86 only the portable kernels exist.
-#include "scalers/AreaKernels.h"
+// program keeps the baseline instruction set. Column sums are signed 16-bit lanes and a
+// destination pixel's sum fits 31 bits: the filters check both against the limits of
+// AreaKernels.h. Elsewhere than on x86 only the portable kernels exist.
+#include "kernels/AreaKernels.h"
+#include "kernels/InstructionSet.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if KORVEL_X86
 
-#include "scalers/AreaPixel.h"
-#include "scalers/ExactDivider.h"
+#include "kernels/AreaPixel.h"
+#include "kernels/ExactDivider.h"
 
 #include <immintrin.h>
 
-#include <atomic>
 #include <bit>
 #include <cstring>
 
 namespace {
-
-std::atomic<bool> g_forcePortable{false};
-
-#define KORVEL_AVX2 __attribute__((target("avx2")))
-
-// The weights of one entry, as the filter lays them out: eight, a 128-bit half, for up to
-// eight of them.
-constexpr std::size_t kWeightRow = 8;
 
 // Lane bytes that pair column c's and column c + 1's sum of each pixel byte, as one 32-bit lane
 // per pixel byte, from eight 16-bit sums starting at column c. A fourth lane of a 3-byte pixel
@@ -196,18 +188,8 @@ KORVEL_AVX2 void FilterGreyVector(const HorizontalJob& job, const std::uint16_t*
 
 }  // namespace
 
-bool HasVectorAreaKernels() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available && !g_forcePortable.load(std::memory_order_relaxed);
-}
-
-void ForcePortableAreaKernels(bool portable) {
-    g_forcePortable.store(portable, std::memory_order_relaxed);
-}
-
 KORVEL_AVX2 void VerticalVector(const VerticalJob& job, std::uint16_t* sums) {
-    constexpr unsigned kMostRows = 16;
-    __m256i weights[kMostRows];
+    __m256i weights[kMostVectorRows];
     for (unsigned t = 0; t < job.count; ++t) {
         weights[t] = _mm256_set1_epi16(static_cast<short>(job.weights[t]));
     }
@@ -259,12 +241,6 @@ KORVEL_AVX2 void HorizontalVector(const HorizontalJob& job, const std::uint16_t*
 }
 
 #else
-
-bool HasVectorAreaKernels() {
-    return false;
-}
-
-void ForcePortableAreaKernels(bool) {}
 
 void VerticalVector(const VerticalJob&, std::uint16_t*) {}
 

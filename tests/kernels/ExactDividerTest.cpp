@@ -1,4 +1,4 @@
-#include "scalers/ExactDivider.h"
+#include "kernels/ExactDivider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "scalers/AreaKernels.h"
-#include "scalers/AreaPixel.h"
+#include "kernels/AreaKernels.h"
+#include "kernels/AreaPixel.h"
 
 void VerticalPortable(const VerticalJob& job, std::uint32_t* sums) {
     for (std::size_t x = 0; x < job.bytes; ++x) {

@@ -1,13 +1,50 @@
-// The inner loops of the separable area filter, in a portable version and a vector version
-// chosen at run time. Both give the same bytes; the vector version takes the filters whose
-// column sums fit 15 bits (see AreaFilter.cpp) and needs AVX2.
+// The integer inner loops of a separable filter whose weights are small integers: the area
+// scalers' filter and the filtered engine's equal-weight passes. A portable version and a
+// vector version give the same bytes; the vector version takes the filters whose column sums
+// fit 15 bits and runs when the instruction set is AVX2 (InstructionSet.h).
 #pragma once
+
+#include "kernels/ExactDivider.h"
 
 #include <FreeImage.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+
+// The layout that the kernels read, for every filter that hands them a job.
+//
+// Weights are signed 16-bit lanes, as the multiply-add of pairs takes them. An entry's weights
+// lie in whole rows of kWeightRow, zero after its last one: a 128-bit load holds a row, and
+// entries of one row lie side by side, two in one 256-bit load.
+constexpr std::uint32_t kLargestWeight = 0x7FFF;
+constexpr unsigned kWeightRow = 8;
+constexpr unsigned WeightStride(unsigned count) {
+    return (count + kWeightRow - 1) / kWeightRow * kWeightRow;
+}
+
+// The vector horizontal pass loads an entry's sums eight at a time from its first column, so a
+// load may reach past the columns that the entry weighs. The sums that the kernels read are
+// therefore those of `bytes` bytes from the first column, then zeros for a whole stride and
+// kSumsPastStride pixels more.
+constexpr unsigned kSumsPastStride = 8;
+constexpr std::size_t SumsLength(std::size_t bytes, unsigned stride, unsigned pixelBytes) {
+    return bytes + std::size_t{stride + kSumsPastStride} * pixelBytes;
+}
+
+// The vector vertical pass adds at most kMostVectorRows rows, whose weights total at most
+// kMostVectorRowTotal, in 16-bit lanes; the horizontal pass reads those column sums as signed
+// lanes.
+constexpr unsigned kMostVectorRows = 16;
+constexpr std::uint32_t kMostVectorRowTotal = 128;
+static_assert(255 * kMostVectorRowTotal <= kLargestWeight,
+              "a vector column sum fits a signed 16-bit lane");
+
+// Whether a horizontal pass whose largest pixel sum (its rounding included) is `largestSum`
+// and whose divisor is `divisor` fits the vector kernel's 32-bit lanes and exact division.
+constexpr bool FitsVectorDivision(std::uint64_t largestSum, std::uint32_t divisor) {
+    return divisor <= ExactDivider::kLargestDivisor && largestSum < ExactDivider::kNumeratorLimit;
+}
 
 // One destination row's vertical pass: sums[x] = sum over t of weights[t] * rows[t][x], for x
 // below `bytes`. Every weight is non-zero.
@@ -70,9 +107,5 @@ struct HorizontalJob {
 void VerticalPortable(const VerticalJob& job, std::uint32_t* sums);
 void HorizontalPortable(const HorizontalJob& job, const std::uint32_t* sums, AheadRows ahead);
 
-bool HasVectorAreaKernels();
 void VerticalVector(const VerticalJob& job, std::uint16_t* sums);
 void HorizontalVector(const HorizontalJob& job, const std::uint16_t* sums, AheadRows ahead);
-
-// Tests run every comparison with the vector kernels and again without them.
-void ForcePortableAreaKernels(bool portable);
