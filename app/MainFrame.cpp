@@ -3,6 +3,7 @@
 #include "app/WindowPlacement.h"
 #include "app/ZoomText.h"
 #include "display/DisplayMessages.h"
+#include "display/RescaleModes.h"
 #include "document/KorvelDoc.h"
 #include "document/PictureFileTypes.h"
 #include "document/RescaleMenu.h"
@@ -31,15 +32,17 @@ constexpr int kPicturePane = 2;
 // What a window manager's frame usually adds beyond the sizing border: its title bar.
 constexpr SIZE kFrameAllowance = {0, 32};
 
-// "6000 × 4000, 24-bit, AreaLinear": the mode as its menu item names it.
+// "6000 × 4000, 24-bit, AreaLinear": the checked mode as the modes' table names its menu item,
+// without the access key's &.
 std::string PictureText(FIBITMAP* picture, CFrameWnd* frame) {
     std::string text = std::to_string(FreeImage_GetWidth(picture)) + " \u00D7 " +
                        std::to_string(FreeImage_GetHeight(picture)) + ", " +
                        std::to_string(FreeImage_GetBPP(picture)) + "-bit";
     CMenu* modes = RescaleModeMenu(frame);
-    for (UINT position = 0; modes && position < kRescaleModeCount; ++position) {
-        if (modes->GetMenuState(position, MF_BYPOSITION) & MF_CHECKED) {
-            std::string name = modes->GetMenuString(position, MF_BYPOSITION);
+    for (const RescaleModeEntry& entry : RescaleModes()) {
+        const auto position = static_cast<UINT>(MenuPosition(entry.mode));
+        if (modes && (modes->GetMenuState(position, MF_BYPOSITION) & MF_CHECKED)) {
+            std::string name = entry.menuText;
             name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
             text += ", " + name;
         }

@@ -1,4 +1,4 @@
-// The region-capable scalers on the cases a viewer meets most: a large picture fitted to the
+// The area family's scalers on the cases a viewer meets most: a large picture fitted to the
 // view, and a view's worth of it magnified 4 and 16 times and as far as the zoom goes. Each
 // goal's case runs in turns with its limit or peer, so both see the same machine at the same
 // moment; the counters give the goal's ratio beside its bound:
@@ -9,6 +9,8 @@
 // Goal 3: Areamap, Linear and No filter windows within 1.3 of their own fit; No filter within
 //         3 plain writes of the canvas.
 // FreeImage's whole-picture rescales run beside the fit for the record. One thread throughout.
+#include "display/RescaleModes.h"
+#include "pixels/BitmapHandle.h"
 #include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
 
@@ -122,24 +124,27 @@ void Compare(benchmark::State& state, const Work& subject, const Work& reference
         1000 * referenceTime.count() / static_cast<double>(state.iterations());
 }
 
-// A scaler with the region-capable signature, in a full render.
+// A scaler with the area family's signature, in a full render.
 using AreaScaler = int (*)(int, FIBITMAP*, std::uint32_t, std::uint32_t, std::uint32_t,
                            std::uint32_t, BYTE*, RGBQUAD*, std::uint32_t, std::uint32_t,
                            std::uint32_t, std::uint32_t);
 
+// AreaLinear as the viewer chooses its scaler, at the divisor that gives the scaled width.
 int AreaLinear(int region, FIBITMAP* source, std::uint32_t scaledWidth, std::uint32_t scaledHeight,
                std::uint32_t canvasWidth, std::uint32_t canvasHeight, BYTE* targetBits,
                RGBQUAD* targetPalette, std::uint32_t regionWidth, std::uint32_t regionHeight,
                std::uint32_t regionLeft, std::uint32_t regionTop) {
-    // AreaLinear: the shrink above divisor 1, the enlarge at 1 and below.
-    if (scaledWidth < FreeImage_GetWidth(source)) {
-        return ScaleAreaShrink(region, source, scaledWidth, scaledHeight, canvasWidth, canvasHeight,
-                               targetBits, targetPalette, regionWidth, regionHeight, regionLeft,
-                               regionTop);
-    }
-    return ScaleAreaEnlarge(region, source, scaledWidth, scaledHeight, canvasWidth, canvasHeight,
-                            targetBits, targetPalette, 1, regionWidth, regionHeight, regionLeft,
-                            regionTop);
+    // No frame window start: a frame larger than its canvas shows the middle of it.
+    ScaleRequest request = FrameRequest(source, scaledWidth, scaledHeight, canvasWidth,
+                                        canvasHeight, targetBits, targetPalette);
+    request.region = region;
+    request.regionWidth = regionWidth;
+    request.regionHeight = regionHeight;
+    request.regionLeft = regionLeft;
+    request.regionTop = regionTop;
+    const float divisor =
+        static_cast<float>(FreeImage_GetWidth(source)) / static_cast<float>(scaledWidth);
+    return ScaleAreaLinear(request, divisor);
 }
 
 struct Zoom {
@@ -185,11 +190,10 @@ Work FreeImageWindow() {
     constexpr unsigned kTop = (kPictureHeight - kWindowHeight / 4) / 2;
     FIBITMAP* picture = Picture(24);
     return [=] {
-        FIBITMAP* scaled =
-            FreeImage_RescaleRect(picture, kWindowWidth, kWindowHeight, kLeft, kTop,
-                                  kLeft + kWindowWidth / 4, kTop + kWindowHeight / 4, FILTER_BOX);
-        benchmark::DoNotOptimize(scaled);
-        FreeImage_Unload(scaled);
+        const BitmapHandle scaled(FreeImage_RescaleRect(picture, kWindowWidth, kWindowHeight, kLeft,
+                                                        kTop, kLeft + kWindowWidth / 4,
+                                                        kTop + kWindowHeight / 4, FILTER_BOX));
+        benchmark::DoNotOptimize(scaled.get());
     };
 }
 
@@ -239,9 +243,8 @@ void Record_FreeImageRescaleBoxVsFit(benchmark::State& state) {
     const auto bpp = static_cast<unsigned>(state.range(0));
     FIBITMAP* picture = Picture(bpp);
     const Work peer = [=] {
-        FIBITMAP* scaled = FreeImage_Rescale(picture, kFitWidth, kFitHeight, FILTER_BOX);
-        benchmark::DoNotOptimize(scaled);
-        FreeImage_Unload(scaled);
+        const BitmapHandle scaled(FreeImage_Rescale(picture, kFitWidth, kFitHeight, FILTER_BOX));
+        benchmark::DoNotOptimize(scaled.get());
     };
     Compare(state, Render(AreaLinear, bpp, kFit), peer, 1);
 }

@@ -42,7 +42,7 @@ FIBITMAP* BigPicture() {
     return picture.get();
 }
 
-void FitInBands(benchmark::State& state, int mode) {
+void FitInBands(benchmark::State& state, RescaleMode mode) {
     const auto threads = static_cast<unsigned>(state.range(0));
     FIBITMAP* picture = BigPicture();
     const float divisor = ComputeFitDivisor(kWidth, kHeight, kViewWidth, kViewHeight).divisor;
@@ -64,19 +64,19 @@ void FitInBands(benchmark::State& state, int mode) {
 }
 
 // 0: the machine's default.
-BENCHMARK_CAPTURE(FitInBands, areaLinear, 1)
+BENCHMARK_CAPTURE(FitInBands, areaLinear, RescaleMode::kAreaLinear)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FitInBands, nearest, 3)
+BENCHMARK_CAPTURE(FitInBands, nearest, RescaleMode::kNearest)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FitInBands, box, 9)
+BENCHMARK_CAPTURE(FitInBands, box, RescaleMode::kBox)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchFigures.h"
+#include "pixels/BitmapHandle.h"
 #include "pixels/PixelLayout.h"
 #include "scalers/Scalers.h"
 
@@ -153,12 +154,11 @@ void DirectScaler(benchmark::State& state, Scaler scaler, unsigned bpp, int zoom
     auto palette = GreyPalette();
     if (scaler == kFreeImageBox) {
         TimedLoop(state, [&] {
-            FIBITMAP* scaled = zoom == 0
-                                   ? FreeImage_Rescale(source, static_cast<int>(kViewWidth),
-                                                       static_cast<int>(kFitHeight), FILTER_BOX)
-                                   : FreeImageWindow(source, render);
-            benchmark::DoNotOptimize(scaled);
-            FreeImage_Unload(scaled);
+            const BitmapHandle scaled(
+                zoom == 0 ? FreeImage_Rescale(source, static_cast<int>(kViewWidth),
+                                              static_cast<int>(kFitHeight), FILTER_BOX)
+                          : FreeImageWindow(source, render));
+            benchmark::DoNotOptimize(scaled.get());
         });
         return;
     }

@@ -7,6 +7,7 @@
 //   x_fit        magnified, its time over its own fit time (at most 1.3)
 //   x_window     magnified, its time over FreeImage_RescaleRect's on the window
 #include "BenchFigures.h"
+#include "pixels/BitmapHandle.h"
 #include "pixels/PixelLayout.h"
 #include "resize/Resize.h"
 
@@ -74,10 +75,9 @@ int RunEngine(KernelType kernel, const Case& c, std::vector<BYTE>& canvas) {
 }
 
 void RescaleWhole(KernelType kernel, const Case& c) {
-    FIBITMAP* scaled =
-        FreeImage_Rescale(Picture(), c.ScaledWidth(), c.ScaledHeight(), PeerFilter(kernel));
-    benchmark::DoNotOptimize(scaled);
-    FreeImage_Unload(scaled);
+    const BitmapHandle scaled(
+        FreeImage_Rescale(Picture(), c.ScaledWidth(), c.ScaledHeight(), PeerFilter(kernel)));
+    benchmark::DoNotOptimize(scaled.get());
 }
 
 // The source rectangle under the canvas window of a magnified picture, rescaled to the window.
@@ -87,10 +87,10 @@ void RescaleWindow(KernelType kernel, const Case& c) {
     const int height = std::max(static_cast<int>(c.canvasHeight / zoom), 1);
     const int left = (kPictureWidth - width) / 2;
     const int top = (kPictureHeight - height) / 2;
-    FIBITMAP* scaled = FreeImage_RescaleRect(Picture(), c.canvasWidth, c.canvasHeight, left, top,
-                                             left + width, top + height, PeerFilter(kernel));
-    benchmark::DoNotOptimize(scaled);
-    FreeImage_Unload(scaled);
+    const BitmapHandle scaled(FreeImage_RescaleRect(Picture(), c.canvasWidth, c.canvasHeight, left,
+                                                    top, left + width, top + height,
+                                                    PeerFilter(kernel)));
+    benchmark::DoNotOptimize(scaled.get());
 }
 
 void Engine(benchmark::State& state, KernelType kernel, Case c) {

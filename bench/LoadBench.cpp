@@ -4,6 +4,7 @@
 // pair times the decoder's accurate JPEG decode against FreeImage's default one.
 #include "loading/LoadPicture.h"
 #include "loading/decoder/LoadFlags.h"
+#include "pixels/BitmapHandle.h"
 #include "platform/thread/MessageBox.h"
 
 #include <benchmark/benchmark.h>
@@ -43,14 +44,13 @@ class BenchPictures {
     BenchPictures() {
         std::string pattern = (std::filesystem::temp_directory_path() / "korvel-bench-XXXXXX");
         m_folder = mkdtemp(pattern.data()) ? pattern : "";
-        FIBITMAP* scene = MakeScene();
+        const BitmapHandle scene(MakeScene());
         for (const auto& [format, name] :
              {std::pair{FIF_JPEG, "scene.jpg"}, {FIF_PNG, "scene.png"}}) {
             const std::string path = (m_folder / name).string();
-            FreeImage_Save(format, scene, path.c_str(), 0);
+            FreeImage_Save(format, scene.get(), path.c_str(), 0);
             m_paths[format] = path;
         }
-        FreeImage_Unload(scene);
     }
     ~BenchPictures() {
         std::error_code ignored;
@@ -83,13 +83,14 @@ void LoadOverhead(benchmark::State& state, FREE_IMAGE_FORMAT format) {
     std::chrono::duration<double> throughChild{0};
     for (auto _ : state) {
         const auto start = Clock::now();
-        FIBITMAP* direct = LoadInProcess(path);
+        BitmapHandle direct(LoadInProcess(path));
         const auto middle = Clock::now();
-        FreeImage_Unload(direct);
+        const bool loadedDirectly = direct != nullptr;
+        direct.reset();
         const auto resumed = Clock::now();
         FIBITMAP* loaded = LoadPicture(path, 0);
         const auto end = Clock::now();
-        if (!direct || !loaded) {
+        if (!loadedDirectly || !loaded) {
             state.SkipWithError("a load failed");
         }
         ReleaseLoadedPicture(loaded);
@@ -120,16 +121,17 @@ void JpegAccurateOverDefault(benchmark::State& state) {
     std::chrono::duration<double> accurate{0};
     for (auto _ : state) {
         const auto start = Clock::now();
-        FIBITMAP* byDefault = FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_DEFAULT);
+        BitmapHandle byDefault(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_DEFAULT));
         const auto middle = Clock::now();
-        FreeImage_Unload(byDefault);
+        const bool loadedByDefault = byDefault != nullptr;
+        byDefault.reset();
         const auto resumed = Clock::now();
-        FIBITMAP* best = FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0));
+        BitmapHandle best(FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0)));
         const auto end = Clock::now();
-        if (!byDefault || !best) {
+        if (!loadedByDefault || !best) {
             state.SkipWithError("a load failed");
         }
-        FreeImage_Unload(best);
+        best.reset();
         fast += middle - start;
         accurate += end - resumed;
         state.SetIterationTime(std::chrono::duration<double>(end - resumed).count());

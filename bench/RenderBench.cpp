@@ -2,6 +2,7 @@
 // --repeat times them: a 6000 × 4000 24-bit picture in a 1920 × 1080 view, AreaLinear.
 // Compare each frame time with the fit's, and the strip with the full frame at its zoom.
 #include "display/Zoom.h"
+#include "pixels/BitmapHandle.h"
 #include "tools/RenderSession.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +10,6 @@
 #include <FreeImage.h>
 
 #include <cstdint>
-#include <memory>
 
 namespace {
 
@@ -18,13 +18,9 @@ constexpr unsigned kPictureHeight = 4000;
 constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
 
-struct PictureDeleter {
-    void operator()(FIBITMAP* picture) const { FreeImage_Unload(picture); }
-};
-
 // Gradients with a little texture: every pixel differs from its neighbours.
 FIBITMAP* ThePicture() {
-    static std::unique_ptr<FIBITMAP, PictureDeleter> picture([] {
+    static const BitmapHandle picture([] {
         FIBITMAP* made = FreeImage_Allocate(kPictureWidth, kPictureHeight, 24);
         for (unsigned y = 0; y < kPictureHeight; ++y) {
             BYTE* row = FreeImage_GetScanLine(made, static_cast<int>(y));

@@ -1,5 +1,6 @@
 #include "display/Canvas.h"
 
+#include "pixels/MonochromeBits.h"
 #include "pixels/PixelLayout.h"
 
 namespace {
@@ -26,18 +27,18 @@ int Canvas::Build(FIBITMAP* source, unsigned canvasWidth, unsigned canvasHeight,
     height = canvasHeight;
 
     const unsigned depth = CanvasDepth(FreeImage_GetBPP(source));
-    header = FreeImage_AllocateT(FreeImage_GetImageType(source), 1, 1, static_cast<int>(depth),
-                                 FreeImage_GetRedMask(source), FreeImage_GetGreenMask(source),
-                                 FreeImage_GetBlueMask(source));
+    header.reset(FreeImage_AllocateT(FreeImage_GetImageType(source), 1, 1, static_cast<int>(depth),
+                                     FreeImage_GetRedMask(source), FreeImage_GetGreenMask(source),
+                                     FreeImage_GetBlueMask(source)));
     if (!header) {
         return 0;
     }
-    const bool inverted = FreeImage_GetColorType(header) == FIC_MINISWHITE;
-    infoHeader = FreeImage_GetInfoHeader(header);
+    const bool inverted = WhiteIsZero(header.get());
+    infoHeader = FreeImage_GetInfoHeader(header.get());
     infoHeader->biWidth = static_cast<LONG>(width);
     infoHeader->biHeight = static_cast<LONG>(height);
-    info = FreeImage_GetInfo(header);
-    palette = FreeImage_GetPalette(header);
+    info = FreeImage_GetInfo(header.get());
+    palette = FreeImage_GetPalette(header.get());
     if (depth == 8) {
         WriteGreyRamp(palette, inverted);
     }
@@ -74,10 +75,7 @@ void Canvas::ReleaseBitmap(CDC& dc) {
 }
 
 void Canvas::UnloadHeader() {
-    if (header) {
-        FreeImage_Unload(header);
-    }
-    header = nullptr;
+    header.reset();
     info = nullptr;
     infoHeader = nullptr;
     palette = nullptr;

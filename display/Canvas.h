@@ -4,6 +4,7 @@
 // builds its canvas through Build.
 #pragma once
 
+#include "pixels/BitmapHandle.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
 
@@ -39,7 +40,7 @@ struct Canvas {
     // What a render whose scaler failed does; the bitmap stays selected.
     void UnloadHeader();
 
-    FIBITMAP* header = nullptr;  // owned
+    BitmapHandle header;
     BITMAPINFO* info = nullptr;  // this and the next two point into header
     BITMAPINFOHEADER* infoHeader = nullptr;
     RGBQUAD* palette = nullptr;  // 256 entries at 8 bits, 16 at 4, none above

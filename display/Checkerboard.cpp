@@ -1,6 +1,7 @@
 #include "display/Checkerboard.h"
 
 #include "display/RescaleModes.h"
+#include "pixels/OutOfMemory.h"
 #include "pixels/PixelLayout.h"
 #include "pixels/TargetWindow.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 constexpr std::uint32_t kColourDepth = 24;
 constexpr std::uint32_t kAlphaDepth = 8;
-
-// How each mode's scaler lowers a centred picture onto a whole pixel (TargetWindow.h): the
-// PNM and filtered scalers as if an 8-bit canvas held three-byte pixels, the others by whole
-// pixels. The alpha plane lands by the same rule at its own depth.
-Alignment AlignmentOf(int mode) {
-    return mode == 7 || mode == 8 || mode == 9 ? Alignment::kColourPixel : Alignment::kWholePixel;
-}
 
 // What a square of `grey` adds under each transparency 255 - a: (255 - a) × grey / 255, rounded.
 std::array<BYTE, 256> ShareOf(BYTE grey) {
@@ -39,8 +33,8 @@ BYTE Over(BYTE colour, BYTE share) {
 
 }  // namespace
 
-int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& request, FIBITMAP* alpha,
-                              int left, int top) {
+int CompositeOverCheckerboard(RescaleMode mode, float divisor, const ScaleRequest& request,
+                              FIBITMAP* alpha, int left, int top) {
     const std::uint32_t width = request.TargetWidth();
     const std::uint32_t height = request.TargetHeight();
     const std::uint32_t alphaStride = RowStride(width, kAlphaDepth);
@@ -69,8 +63,10 @@ int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& reque
     if (!ScaleInMode(mode, divisor, alphaRequest)) {
         return 0;
     }
-    const auto colourWindow = PlaceTargetWindow(request, kColourDepth, AlignmentOf(mode));
-    const auto alphaWindow = PlaceTargetWindow(alphaRequest, kAlphaDepth, AlignmentOf(mode));
+    // The alpha plane lands by the mode's scaler's own rule, at its own depth.
+    const Alignment alignment = FindRescaleMode(mode)->alignment;
+    const auto colourWindow = PlaceTargetWindow(request, kColourDepth, alignment);
+    const auto alphaWindow = PlaceTargetWindow(alphaRequest, kAlphaDepth, alignment);
     if (!colourWindow || !alphaWindow || colourWindow->Empty()) {
         return 1;
     }

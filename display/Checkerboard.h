@@ -8,6 +8,7 @@
 // colour + (1 - alpha) × square. The paint then copies opaque pixels, as for any picture.
 #pragma once
 
+#include "display/RescaleModes.h"
 #include "pixels/ScaleRequest.h"
 
 #include <FreeImage.h>
@@ -29,5 +30,5 @@ constexpr BYTE CheckerAt(int x, int y) {
 // (left, top) the view's logical point of the target's top-left pixel. 0 when the alpha could
 // not be drawn (memory, or a mode without a scaler); the target is then left as it was. A
 // banded request (ScaleRequest::bandRows) composites the rows of its band alone.
-int CompositeOverCheckerboard(int mode, float divisor, const ScaleRequest& request, FIBITMAP* alpha,
-                              int left, int top);
+int CompositeOverCheckerboard(RescaleMode mode, float divisor, const ScaleRequest& request,
+                              FIBITMAP* alpha, int left, int top);

@@ -9,7 +9,8 @@ constexpr UINT WM_DISPLAY_RENDER = WM_USER + 1;
 constexpr UINT WM_DISPLAY_ZOOM = WM_USER + 2;  // lParam != 0: fit; else wParam 1 out, 0 in
 // Sent by the worker to the main frame: wParam = bits of the float divisor, lParam 1 = blank.
 constexpr UINT WM_SHOW_ZOOM = WM_USER + 3;
-// In the worker's message map only; the view calls RenderRegion directly.
+// Kept for its number only: no message map handles it and nothing posts it, since the view's
+// paint calls RenderRegion directly under the render lock.
 constexpr UINT WM_DISPLAY_RENDER_RECT = WM_USER + 4;
 
 // Sent by the worker to the view after a frame render, with the lock released: the view

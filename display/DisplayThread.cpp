@@ -36,7 +36,7 @@ BOOL CDisplayThread::InitInstance() {
         m_canvasDC.Attach(m_canvasDCHandle);
         m_regionDC.Attach(m_regionDCHandle);
         m_fitByHeight = 0;
-        m_rescaleMode = 1;
+        m_rescaleMode = kFirstRescaleMode;
         m_sourceWidth = FreeImage_GetWidth(m_source);
         m_sourceHeight = FreeImage_GetHeight(m_source);
         m_verticalScrollBarWidth = GetSystemMetrics(SM_CXVSCROLL);
@@ -136,7 +136,7 @@ void CDisplayThread::OnDisplayRender(WPARAM wParam, LPARAM lParam) {
     }
     if (lParam != 0) {
         CSingleLock lock(m_renderLock);
-        m_rescaleMode = static_cast<int>(lParam);
+        m_rescaleMode = static_cast<RescaleMode>(lParam);
     }
     // Another mode shows the same part of the picture; a fitted picture is fitted to the view
     // as it is now.

@@ -10,6 +10,7 @@
 #include "display/Canvas.h"
 #include "display/DisplayMessages.h"
 #include "display/FrameGeometry.h"
+#include "display/RescaleModes.h"
 #include "display/ViewRequests.h"
 #include "platform/gdi/DC.h"
 #include "platform/thread/CriticalSection.h"
@@ -25,7 +26,7 @@ struct DisplayState {
     float zoomDivisor = 0;
     float fitDivisor = 0;
     int fitByHeight = 0;
-    int rescaleMode = 0;
+    RescaleMode rescaleMode = kFirstRescaleMode;
     bool hasFrame = false;
     std::uint32_t scaledWidth = 0;
     std::uint32_t scaledHeight = 0;
@@ -103,9 +104,9 @@ class CDisplayThread : public CWinThread {
     int m_fitByHeight = 0;
     std::uint32_t m_canvasWidth = 0;
     std::uint32_t m_canvasHeight = 0;
-    int m_rescaleMode = 1;
+    RescaleMode m_rescaleMode = kFirstRescaleMode;
     // The mode that drew the last frame; its scaler draws the regions that continue it.
-    int m_frameMode = 1;
+    RescaleMode m_frameMode = kFirstRescaleMode;
     bool m_hasFrame = false;
     // The last frame was rendered at the fit divisor: a new view size fits it again.
     bool m_atFit = false;

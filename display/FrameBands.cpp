@@ -39,8 +39,8 @@ BandPool& Pool() {
 
 // The filtered engine converts a 16-bit picture whole and reports a picture it refuses, each
 // time it is asked: such a frame is drawn once.
-bool DrawnWhole(int mode, FIBITMAP* source) {
-    if (mode != 8 && mode != 9) {
+bool DrawnWhole(RescaleMode mode, FIBITMAP* source) {
+    if (mode != RescaleMode::kBilinear && mode != RescaleMode::kBox) {
         return false;
     }
     const unsigned bpp = FreeImage_GetBPP(source);
@@ -58,7 +58,7 @@ unsigned BandThreads() {
     return threads == 0 ? DefaultThreads() : threads;
 }
 
-unsigned FrameBandCount(int mode, const ScaleRequest& request, FIBITMAP* alpha) {
+unsigned FrameBandCount(RescaleMode mode, const ScaleRequest& request, FIBITMAP* alpha) {
     if (!request.source || DrawnWhole(mode, request.source) || (alpha && DrawnWhole(mode, alpha))) {
         return 1;
     }
@@ -70,7 +70,7 @@ unsigned FrameBandCount(int mode, const ScaleRequest& request, FIBITMAP* alpha) 
     return std::max(1u, std::min<unsigned>(threads * kBandsPerThread, rows / kLeastBandRows));
 }
 
-int ScaleInBands(int mode, float divisor, const ScaleRequest& request, unsigned bands,
+int ScaleInBands(RescaleMode mode, float divisor, const ScaleRequest& request, unsigned bands,
                  const FrameAlpha& alpha) {
     const auto draw = [&](const ScaleRequest& part) {
         return ScaleInMode(mode, divisor, part) &&

@@ -3,6 +3,7 @@
 // draw of the whole target whatever the number of bands.
 #pragma once
 
+#include "display/RescaleModes.h"
 #include "pixels/ScaleRequest.h"
 
 #include <FreeImage.h>
@@ -25,9 +26,9 @@ struct FrameAlpha {
 
 // How many bands a frame of this request is cut into in this mode: one for the modes whose
 // draw is not a function of its rows alone, for the colour or for the alpha plane.
-unsigned FrameBandCount(int mode, const ScaleRequest& request, FIBITMAP* alpha = nullptr);
+unsigned FrameBandCount(RescaleMode mode, const ScaleRequest& request, FIBITMAP* alpha = nullptr);
 
 // ScaleInMode over `bands` bands of the request's target rows, each composited over the
 // checkerboard when `alpha` has a plane; 1 when every band drew.
-int ScaleInBands(int mode, float divisor, const ScaleRequest& request, unsigned bands,
+int ScaleInBands(RescaleMode mode, float divisor, const ScaleRequest& request, unsigned bands,
                  const FrameAlpha& alpha = {});

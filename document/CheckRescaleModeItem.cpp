@@ -1,5 +1,6 @@
 #include "document/CheckRescaleModeItem.h"
 
+#include "display/RescaleModes.h"
 #include "document/RescaleMenu.h"
 #include "platform/ui/FrameWnd.h"
 
@@ -8,8 +9,9 @@ void CheckRescaleModeItem(CFrameWnd* frame, int position) {
     if (!rescaleMenu) {
         return;
     }
-    for (UINT item = 0; item < kRescaleModeCount; ++item) {
-        rescaleMenu->CheckMenuItem(item, MF_BYPOSITION | MF_UNCHECKED);
+    for (const RescaleModeEntry& item : RescaleModes()) {
+        rescaleMenu->CheckMenuItem(static_cast<UINT>(MenuPosition(item.mode)),
+                                   MF_BYPOSITION | MF_UNCHECKED);
     }
     rescaleMenu->CheckMenuItem(static_cast<UINT>(position), MF_BYPOSITION | MF_CHECKED);
 }

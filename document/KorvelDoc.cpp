@@ -2,6 +2,7 @@
 
 #include "display/DisplayMessages.h"
 #include "display/DisplayThread.h"
+#include "display/RescaleModes.h"
 #include "document/CheckRescaleModeItem.h"
 #include "document/PictureFileTypes.h"
 #include "document/PictureView.h"
@@ -11,6 +12,7 @@
 #include "loading/OpenPolicy.h"
 #include "loading/PicturePages.h"
 #include "loading/SafeWrite.h"
+#include "pixels/BitmapHandle.h"
 #include "platform/thread/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
@@ -281,17 +283,16 @@ BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {
     FreeImage_SetOutputMessage(ShowFreeImageMessage);
     std::vector<std::string> messages;
     int error = 0;
-    FIBITMAP* savedForm = MakeSavedForm(m_pPicture);
+    const BitmapHandle savedForm(MakeSavedForm(m_pPicture));
     {
         // The save's own messages wait until the file is in place or gone: a modal box would
         // otherwise run the event loop with the new file half written.
         FreeImageMessageCapture capture;
-        FIBITMAP* saved = savedForm ? savedForm : m_pPicture;
+        FIBITMAP* saved = savedForm ? savedForm.get() : m_pPicture;
         error = SafeWriteFile(path, [saved](std::FILE* stream) { return WriteBmp(saved, stream); });
         messages = capture.Messages();
     }
     if (savedForm) {
-        FreeImage_Unload(savedForm);
         if (error == 0) {
             messages.push_back(SavedFormNote(m_pPicture));
         }
@@ -375,10 +376,10 @@ void CKorvelDoc::OnFitImage() {
     }
 }
 
-void CKorvelDoc::OnRescaleMode(int position) {
-    CheckRescaleModeItem(m_pMainFrame, position);
+void CKorvelDoc::OnRescaleMode(RescaleMode mode) {
+    CheckRescaleModeItem(m_pMainFrame, MenuPosition(mode));
     PostThreadMessage(m_pDisplayThread ? m_pDisplayThread->m_nThreadID : 0, WM_DISPLAY_RENDER, 1,
-                      position + 1);
+                      static_cast<LPARAM>(mode));
 }
 
 void CKorvelDoc::OnUpdatePictureCommand(CCmdUI* update) {
@@ -427,9 +428,9 @@ BOOL CKorvelDoc::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
     if (OnFolderCommand(id, call, update)) {
         return TRUE;
     }
-    if (const int position = RescaleModePosition(id); position >= 0) {
+    if (const RescaleModeEntry* entry = FindRescaleModeByCommand(id)) {
         return Handle(
-            call, update, [this, position] { OnRescaleMode(position); }, whenPicture);
+            call, update, [this, mode = entry->mode] { OnRescaleMode(mode); }, whenPicture);
     }
     return FALSE;
 }

@@ -21,6 +21,7 @@ class CCmdUI;
 class CDisplayThread;
 class CFrameWnd;
 class QTimer;
+enum class RescaleMode : int;
 
 class CKorvelDoc : public CDocument {
   public:
@@ -81,7 +82,7 @@ class CKorvelDoc : public CDocument {
     void OnFileSaveAs();
     void OnOpenRecentFile(UINT id);
     void OnFitImage();
-    void OnRescaleMode(int position);
+    void OnRescaleMode(RescaleMode mode);
     void OnUpdatePictureCommand(CCmdUI* update);
     void StopDisplayThread();
     void ShowNoPicture();

@@ -1,6 +1,7 @@
 #include "loading/DisplayForm.h"
 
 #include "loading/ColourProfile.h"
+#include "pixels/MonochromeBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ bool DrawnAsItIs(FIBITMAP* picture) {
 unsigned PaletteIndex(const BYTE* row, unsigned x, unsigned bpp) {
     switch (bpp) {
         case 1:
-            return (row[x / 8] >> (7 - x % 8)) & 1;
+            return MonochromeBit(row, x);
         case 4:
             return x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
         default:

@@ -48,7 +48,7 @@ std::optional<TargetWindow> PlaceTargetWindow(const ScaleRequest& request,
     const std::uint32_t canvasWidth = request.canvasWidth;
     const std::uint32_t canvasHeight = request.canvasHeight;
 
-    const Span across =
+    const Span horizontal =
         PlaceSpan(scaledWidth, canvasWidth, region, request.regionWidth, request.regionLeft,
                   FrameWindowStart(scaledWidth, canvasWidth, request.frameLeft));
     // The scroll position counts rows from the top; the window's first row is its bottom one.
@@ -57,21 +57,21 @@ std::optional<TargetWindow> PlaceTargetWindow(const ScaleRequest& request,
             ? scaledHeight - canvasHeight -
                   FrameWindowStart(scaledHeight, canvasHeight, request.frameTop)
             : 0;
-    const Span down = PlaceSpan(
+    const Span vertical = PlaceSpan(
         scaledHeight, canvasHeight, region, request.regionHeight,
         std::int64_t{scaledHeight} - request.regionTop - std::int64_t{request.regionHeight},
         frameBottom);
-    if (!across.inside || !down.inside) {
+    if (!horizontal.inside || !vertical.inside) {
         return std::nullopt;
     }
 
     TargetWindow window;
-    window.firstColumn = across.first;
-    window.columns = across.count;
-    window.firstRow = down.first;
-    window.rows = down.count;
-    window.windowedAcross = across.windowed;
-    window.windowedDown = down.windowed;
+    window.firstColumn = horizontal.first;
+    window.columns = horizontal.count;
+    window.firstRow = vertical.first;
+    window.rows = vertical.count;
+    window.windowedHorizontally = horizontal.windowed;
+    window.windowedVertically = vertical.windowed;
 
     const std::uint32_t targetWidth = request.TargetWidth();
     const std::uint32_t targetHeight = request.TargetHeight();

@@ -1,8 +1,8 @@
 // Which window of the scaled picture a target shows, and where it lands in the target: the one
 // placement rule of every scaler.
 //
-// Across and down alike, a direction is windowed when the scaled picture is larger than the
-// canvas there. In a windowed direction the target shows a window of the scaled picture:
+// A direction, horizontal or vertical, is windowed when the scaled picture is larger than the
+// canvas in it. In a windowed direction the target shows a window of the scaled picture:
 //   - a frame's canvas shows the window that starts at the view's scroll position, so that
 //     the strips a later scroll exposes continue it: the start the request names
 //     (FrameWindowStart), the middle of the scroll range (FrameScrollPosition) by default;
@@ -65,8 +65,8 @@ struct TargetWindow {
     std::uint32_t columns = 0;
     std::uint32_t firstRow = 0;  // scaled row, counted from the bottom, at the window's bottom
     std::uint32_t rows = 0;
-    bool windowedAcross = false;
-    bool windowedDown = false;
+    bool windowedHorizontally = false;
+    bool windowedVertically = false;
     std::uint32_t targetStride = 0;
     std::uint32_t scaledStride = 0;  // a whole scaled row's stride at the canvas depth
     std::size_t offset = 0;          // bytes from the target bits to the window's first pixel

@@ -1,5 +1,6 @@
 #include "res/Resources.h"
 
+#include "display/RescaleModes.h"
 #include "res/DesktopEntry.h"
 #include "res/resource.h"
 
@@ -19,6 +20,14 @@ MenuItemResource Separator() {
 
 MenuItemResource Popup(const char* text, std::vector<MenuItemResource> items) {
     return {text, 0, std::move(items), false};
+}
+
+MenuItemResource RescaleModePopup() {
+    std::vector<MenuItemResource> items;
+    for (const RescaleModeEntry& mode : RescaleModes()) {
+        items.push_back(Item(mode.menuText, mode.commandId));
+    }
+    return Popup("&Rescale mode", std::move(items));
 }
 
 MenuResource MainMenu() {
@@ -43,18 +52,7 @@ MenuResource MainMenu() {
                   Separator(),
                   Item("&Fit image", ID_VIEW_FIT_IMAGE),
                   Separator(),
-                  Popup("&Rescale mode",
-                        {
-                            Item("&AreaLinear", ID_RESCALE_AREA_LINEAR),
-                            Item("A&reamap", ID_RESCALE_AREAMAP),
-                            Item("&Nearest", ID_RESCALE_NEAREST),
-                            Item("&Lowpass", ID_RESCALE_LOWPASS),
-                            Item("L&inear", ID_RESCALE_LINEAR),
-                            Item("No &filter", ID_RESCALE_NO_FILTER),
-                            Item("&PNM", ID_RESCALE_PNM),
-                            Item("&Bilinear", ID_RESCALE_BILINEAR),
-                            Item("B&ox", ID_RESCALE_BOX),
-                        }),
+                  RescaleModePopup(),
                   Separator(),
                   Item("Zoom &In\t+", ID_VIEW_ZOOM_IN),
                   Item("Zoom O&ut\t-", ID_VIEW_ZOOM_OUT),

@@ -11,15 +11,8 @@ constexpr UINT IDS_PICTURE_PANE = 130;  // the picture pane's width and its blan
 
 constexpr UINT ID_FIT_IMAGE_OLD = 32773;  // a string that no command uses
 constexpr UINT ID_VIEW_FIT_IMAGE = 32775;
-constexpr UINT ID_RESCALE_NO_FILTER = 32782;
-constexpr UINT ID_RESCALE_LOWPASS = 32783;
-constexpr UINT ID_RESCALE_NEAREST = 32784;
-constexpr UINT ID_RESCALE_LINEAR = 32785;
-constexpr UINT ID_RESCALE_PNM = 32786;
-constexpr UINT ID_RESCALE_BILINEAR = 32787;
-constexpr UINT ID_RESCALE_BOX = 32788;
-constexpr UINT ID_RESCALE_AREAMAP = 32789;
-constexpr UINT ID_RESCALE_AREA_LINEAR = 32790;
+// The Rescale mode items' commands, 32782 to 32790, are in the rescale modes' table
+// (display/RescaleModes.h), which the menu is built from.
 constexpr UINT ID_CANCEL_OPEN = 32791;  // Esc: stop opening a picture, else leave full screen
 
 // The everyday keys: zoom, scroll, the pictures beside this one, full screen, the trash.

@@ -1,5 +1,6 @@
 // The orchestrator of the filtered engine: the four passes' entries, and the scale of a window
 // through an intermediate bitmap, band by band.
+#include "pixels/BitmapHandle.h"
 #include "resize/Passes.h"
 #include "resize/Resize.h"
 
@@ -7,11 +8,6 @@
 #include <memory>
 
 namespace {
-
-struct BitmapUnloader {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 
 // Canvas rows that one band makes: the width-first intermediate holds a tenth of the lines of
 // the window at fit, and the second pass finds the intermediate in the last-level cache.
@@ -24,14 +20,14 @@ struct SourceLines {
 
 // The first pass's output for a band of canvas rows, in the source's format (a 1-bit source
 // filters into grey bytes); its size goes to `made` when it is asked for and the bitmap made.
-Bitmap MakeIntermediate(FIBITMAP* source, std::uint32_t width, std::uint32_t height,
-                        IntermediateSize* made) {
+BitmapHandle MakeIntermediate(FIBITMAP* source, std::uint32_t width, std::uint32_t height,
+                              IntermediateSize* made) {
     const int depth =
         FreeImage_GetBPP(source) == 1 ? 8 : static_cast<int>(FreeImage_GetBPP(source));
-    Bitmap bitmap(FreeImage_AllocateT(FreeImage_GetImageType(source), static_cast<int>(width),
-                                      static_cast<int>(height), depth, FreeImage_GetRedMask(source),
-                                      FreeImage_GetGreenMask(source),
-                                      FreeImage_GetBlueMask(source)));
+    BitmapHandle bitmap(
+        FreeImage_AllocateT(FreeImage_GetImageType(source), static_cast<int>(width),
+                            static_cast<int>(height), depth, FreeImage_GetRedMask(source),
+                            FreeImage_GetGreenMask(source), FreeImage_GetBlueMask(source)));
     if (bitmap && made) {
         *made = {width, height};
     }
@@ -194,7 +190,7 @@ int CFilteredScaler::ScaleInto(FIBITMAP* source, std::uint32_t scaledW, std::uin
         }
         const auto firstColumn = static_cast<std::uint32_t>(across.LowestSource());
         const auto columns = static_cast<std::uint32_t>(across.HighestSource()) - firstColumn + 1;
-        const Bitmap intermediate =
+        const BitmapHandle intermediate =
             MakeIntermediate(source, columns, std::min(kBandRows, target.height), made);
         if (!intermediate) {
             return 0;
@@ -225,7 +221,7 @@ int CFilteredScaler::ScaleInto(FIBITMAP* source, std::uint32_t scaledW, std::uin
             LinesOfBand(down, target.bottom + band, std::min(kBandRows, target.height - band));
         bandLines = std::max(bandLines, lines.count);
     }
-    const Bitmap intermediate = MakeIntermediate(source, target.width, bandLines, made);
+    const BitmapHandle intermediate = MakeIntermediate(source, target.width, bandLines, made);
     if (!intermediate) {
         return 0;
     }

@@ -2,6 +2,7 @@
 // copy that stands for a pass whose direction keeps its length.
 #include "resize/Passes.h"
 
+#include "pixels/MonochromeBits.h"
 #include "resize/SampleValue.h"
 
 #include <cstring>
@@ -15,7 +16,7 @@ std::uint32_t BytesPerPixel(FIBITMAP* bitmap) {
 }  // namespace
 
 bool MinIsWhite(FIBITMAP* bitmap) {
-    return FreeImage_GetColorType(bitmap) == FIC_MINISWHITE;
+    return WhiteIsZero(bitmap);
 }
 
 std::uint32_t StoredBytes(FIBITMAP* source, const CanvasTarget& target) {

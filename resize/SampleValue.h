@@ -1,6 +1,8 @@
 // How a filtered sum becomes a byte, and how a 1-bit pixel counts.
 #pragma once
 
+#include "pixels/MonochromeBits.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -19,8 +21,8 @@ inline BYTE ByteFromBitSum(double sum) {
     return ByteFromSum(sum * 255);
 }
 
-// Bit 7 - (x mod 8) of byte x / 8; a MINISWHITE picture counts its clear bits.
+// 1 for a lit pixel (MonochromeBits.h); a MINISWHITE picture counts its clear bits.
 inline int BitCount(const BYTE* line, std::uint32_t x, bool minIsWhite) {
-    const int set = (line[x >> 3] >> (7 - (x & 7))) & 1;
+    const int set = static_cast<int>(MonochromeBit(line, x));
     return minIsWhite ? 1 - set : set;
 }

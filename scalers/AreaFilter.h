@@ -1,9 +1,10 @@
-// The separable filter that every region-capable scaler is: a destination pixel is
-// (S + rounding) / divisor, where S sums the source values under it weighted by a row weight
-// times a column weight. So each destination row first sums its source rows per source column
-// (the vertical pass), and each pixel then sums the column sums it covers (the horizontal
-// pass); the integer sum is the same in either order. Only the window's rows and columns are
-// computed, and a destination row whose weights equal the previous one's is a copy of it.
+// The separable filter that every scaler of the area family is (the shrink, the enlarge,
+// Areamap, Linear, No filter): a destination pixel is (S + rounding) / divisor, where S sums
+// the source values under it weighted by a row weight times a column weight. So each
+// destination row first sums its source rows per source column (the vertical pass), and each
+// pixel then sums the column sums it covers (the horizontal pass); the integer sum is the same
+// in either order. Only the window's rows and columns are computed, and a destination row
+// whose weights equal the previous one's is a copy of it.
 #pragma once
 
 #include "scalers/AreaGrid.h"

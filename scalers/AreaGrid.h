@@ -1,4 +1,4 @@
-// The grid that the region-capable scalers share: where the scaled picture lies in the target,
+// The grid that the area family's scalers share: where the scaled picture lies in the target,
 // which window of it the target shows (TargetWindow.h), and the source position of every
 // destination row and column of that window, in sixteenths of a source pixel (kAreaOne).
 //

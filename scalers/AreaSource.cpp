@@ -1,5 +1,7 @@
 #include "scalers/AreaSource.h"
 
+#include "pixels/MonochromeBits.h"
+
 #include <cstring>
 #include <limits>
 
@@ -17,13 +19,13 @@ AreaSource::AreaSource(const ScaleRequest& request, BitLevels bitLevels) {
             const bool fromPalette = bitLevels == BitLevels::kPalette;
             BYTE lit = fromPalette ? request.targetPalette[255].rgbRed : 255;
             BYTE unlit = fromPalette ? request.targetPalette[0].rgbRed : 0;
-            if (FreeImage_GetColorType(request.source) == FIC_MINISWHITE) {
+            if (WhiteIsZero(request.source)) {
                 std::swap(lit, unlit);
             }
             for (unsigned byte = 0; byte < 256; ++byte) {
                 std::array<BYTE, 8> levels;
                 for (unsigned bit = 0; bit < 8; ++bit) {
-                    levels[bit] = (byte >> (7 - bit)) & 1 ? lit : unlit;
+                    levels[bit] = (byte & MonochromeMask(bit)) ? lit : unlit;
                 }
                 std::memcpy(&m_bitBytes[byte], levels.data(), 8);
             }

@@ -1,4 +1,4 @@
-// The source as the region-capable scalers read it: rows of byte values, one to four a pixel.
+// The source as the area family's scalers read it: rows of byte values, one to four a pixel.
 //   1 bit   one grey level a pixel, the level of a lit or an unlit bit
 //   8 bits  the red component of the target palette entry that the source byte names
 //   24, 32  blue, green and red; at 32 bits the fourth byte is carried along and the target's
@@ -8,13 +8,13 @@
 // 4-bit and 16-bit sources are not drawn: the target keeps its background.
 #pragma once
 
+#include "pixels/OutOfMemory.h"
 #include "scalers/AreaGrid.h"
 
 #include <FreeImage.h>
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 // What a lit and an unlit bit of a 1-bit source are worth.
@@ -60,7 +60,7 @@ class AreaSource {
 // the target or the scaled picture.
 template <class Rule>
 int RenderArea(const ScaleRequest& request, BitLevels bitLevels, Rule&& rule) {
-    try {
+    return ZeroWhenOutOfMemory([=] {
         AreaSource source(request, bitLevels);
         if (!source.Drawn()) {
             return 1;
@@ -76,7 +76,5 @@ int RenderArea(const ScaleRequest& request, BitLevels bitLevels, Rule&& rule) {
         }
         rule(grid, source);
         return 1;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    });
 }

@@ -7,7 +7,7 @@ GreyLevels::GreyLevels(FIBITMAP* source, const RGBQUAD* canvasPalette)
     }
     const BYTE lit = canvasPalette[255].rgbRed;
     const BYTE unlit = canvasPalette[0].rgbRed;
-    const bool whiteIsZero = FreeImage_GetColorType(source) == FIC_MINISWHITE;
+    const bool whiteIsZero = WhiteIsZero(source);
     m_set = whiteIsZero ? unlit : lit;
     m_clear = whiteIsZero ? lit : unlit;
 }

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
+#include "pixels/OutOfMemory.h"
 #include "pixels/PixelLayout.h"
 #include "pixels/TargetWindow.h"
 #include "scalers/GreyLevels.h"
@@ -80,7 +80,7 @@ int ScaleLowpass(const ScaleRequest& request, std::uint32_t blockSize) {
         return 0;
     }
     const TargetWindow& window = *placed;
-    try {
+    return ZeroWhenOutOfMemory([=] {
         const auto rows = MakeNearestMap(height, scaledHeight, window.firstRow, window.rows,
                                          LastBlockStart(height, block));
         const auto columns = MakeNearestMap(width, scaledWidth, window.firstColumn, window.columns,
@@ -111,8 +111,6 @@ int ScaleLowpass(const ScaleRequest& request, std::uint32_t blockSize) {
                 }
             }
         }
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return 1;
+        return 1;
+    });
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 
+#include "pixels/OutOfMemory.h"
 #include "pixels/PixelLayout.h"
 #include "pixels/TargetWindow.h"
 #include "scalers/GreyLevels.h"
@@ -34,7 +34,7 @@ int ScaleNearest(const ScaleRequest& request) {
     if (window.Empty()) {
         return 1;
     }
-    try {
+    return ZeroWhenOutOfMemory([=] {
         const auto rows =
             MakeNearestMap(height, scaledHeight, window.firstRow, window.rows, height - 1);
         const auto columns =
@@ -43,7 +43,7 @@ int ScaleNearest(const ScaleRequest& request) {
         const PixelGather gather(columns.data(), window.columns, first, pixelBytes,
                                  std::size_t{width - first} * pixelBytes, false);
         // A whole picture repeats its rows stride by stride; a window repeats what it drew.
-        const std::size_t rowBytes = !window.windowedAcross
+        const std::size_t rowBytes = !window.windowedHorizontally
                                          ? window.scaledStride
                                          : static_cast<std::size_t>(window.columns) * pixelBytes;
         const GreyLevels grey(source, canvasPalette);
@@ -94,8 +94,6 @@ int ScaleNearest(const ScaleRequest& request) {
                     break;
             }
         }
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return 1;
+        return 1;
+    });
 }

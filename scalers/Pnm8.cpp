@@ -26,6 +26,6 @@ int ScalePnm8(const ScaleRequest& request) {
 
 void ScaleRowPnm8(const BYTE* sourceRow, BYTE* destination, std::uint32_t sourceCount,
                   std::uint32_t destinationCount, std::uint32_t horizontalScale) {
-    PnmRowPass(sourceCount, destinationCount, horizontalScale, 0, destinationCount)
+    PnmHorizontalPass(sourceCount, destinationCount, horizontalScale, 0, destinationCount)
         .Run<1, 1>(sourceRow, destination);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <new>
 
+#include "pixels/OutOfMemory.h"
 #include "pixels/TargetWindow.h"
 
 namespace {
@@ -17,7 +17,7 @@ std::uint32_t AtLeastOne(std::uint32_t scale) {
 
 // The product is taken in 64 bits: in 32 bits it wraps once the scaled size passes 2^20,
 // which a deep zoom reaches, and the wrapped scale would draw a different picture.
-std::uint32_t PnmAxisScale(std::uint32_t scaledSize, std::uint32_t sourceSize) {
+std::uint32_t PnmScale(std::uint32_t scaledSize, std::uint32_t sourceSize) {
     const std::uint64_t scale = std::uint64_t{scaledSize} * kPnmOne / sourceSize;
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(scale, std::numeric_limits<std::uint32_t>::max()));
@@ -62,8 +62,8 @@ void PnmVerticalPass::Skip(std::uint32_t rows) {
     }
 }
 
-PnmRowPass::PnmRowPass(std::uint32_t sourceCount, std::uint32_t destinationCount,
-                       std::uint32_t scale, std::uint32_t first, std::uint32_t count)
+PnmHorizontalPass::PnmHorizontalPass(std::uint32_t sourceCount, std::uint32_t destinationCount,
+                                     std::uint32_t scale, std::uint32_t first, std::uint32_t count)
     : m_sourceCount(sourceCount),
       m_scale(AtLeastOne(scale)),
       m_count(std::min(count, destinationCount - std::min(first, destinationCount))),
@@ -87,7 +87,7 @@ PnmRowPass::PnmRowPass(std::uint32_t sourceCount, std::uint32_t destinationCount
 }
 
 template <std::uint32_t Channels, std::uint32_t Step>
-void PnmRowPass::Run(const BYTE* source, BYTE* destination) const {
+void PnmHorizontalPass::Run(const BYTE* source, BYTE* destination) const {
     if (m_count == 0) {
         return;
     }
@@ -128,9 +128,9 @@ void PnmRowPass::Run(const BYTE* source, BYTE* destination) const {
     }
 }
 
-template void PnmRowPass::Run<1, 1>(const BYTE*, BYTE*) const;
-template void PnmRowPass::Run<3, 3>(const BYTE*, BYTE*) const;
-template void PnmRowPass::Run<3, 4>(const BYTE*, BYTE*) const;
+template void PnmHorizontalPass::Run<1, 1>(const BYTE*, BYTE*) const;
+template void PnmHorizontalPass::Run<3, 3>(const BYTE*, BYTE*) const;
+template void PnmHorizontalPass::Run<3, 4>(const BYTE*, BYTE*) const;
 
 template <std::uint32_t Channels, std::uint32_t Step>
 int ScalePnmWindow(const ScaleRequest& request, const PnmFormat& format) {
@@ -144,10 +144,10 @@ int ScalePnmWindow(const ScaleRequest& request, const PnmFormat& format) {
         return 0;
     }
     const TargetWindow& window = *placed;
-    try {
-        PnmVerticalPass vertical(height, PnmAxisScale(scaledHeight, height));
-        const PnmRowPass horizontal(width, scaledWidth, PnmAxisScale(scaledWidth, width),
-                                    window.firstColumn, window.columns);
+    return ZeroWhenOutOfMemory([=, &format] {
+        PnmVerticalPass vertical(height, PnmScale(scaledHeight, height));
+        const PnmHorizontalPass horizontal(width, scaledWidth, PnmScale(scaledWidth, width),
+                                           window.firstColumn, window.columns);
         // The vertical pass merges every byte of a pixel alike: the window's span of a row is
         // one run of values, and a fourth byte merged along is never read.
         const std::size_t begin = std::size_t{horizontal.SourceBegin()} * Step;
@@ -178,10 +178,8 @@ int ScalePnmWindow(const ScaleRequest& request, const PnmFormat& format) {
             }
             horizontal.Run<Channels, Step>(rowBuffer.data(), destination);
         }
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return 1;
+        return 1;
+    });
 }
 
 template int ScalePnmWindow<1, 1>(const ScaleRequest&, const PnmFormat&);

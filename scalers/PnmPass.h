@@ -21,7 +21,7 @@ constexpr std::uint32_t kPnmHalf = kPnmOne / 2;
 
 // (scaled size * 4096) / source size, capped at the 32-bit range. A scale of 0 (a source more
 // than 4096 times the scaled size) would never complete a pixel: both passes count it as 1.
-std::uint32_t PnmAxisScale(std::uint32_t scaledSize, std::uint32_t sourceSize);
+std::uint32_t PnmScale(std::uint32_t scaledSize, std::uint32_t sourceSize);
 
 // What one source row gives one destination row: its weight in units.
 struct PnmShare {
@@ -56,10 +56,10 @@ class PnmVerticalPass {
 // scale alone. Channel c of pixel k lies at byte k * Step + c, in the source row and in the
 // destination alike; Run is instantiated for (1, 1), (3, 3) and (3, 4). Nothing is written
 // outside the window.
-class PnmRowPass {
+class PnmHorizontalPass {
   public:
-    PnmRowPass(std::uint32_t sourceCount, std::uint32_t destinationCount, std::uint32_t scale,
-               std::uint32_t first, std::uint32_t count);
+    PnmHorizontalPass(std::uint32_t sourceCount, std::uint32_t destinationCount,
+                      std::uint32_t scale, std::uint32_t first, std::uint32_t count);
     // The source pixels [begin, end) that the window reads.
     std::uint32_t SourceBegin() const { return m_sourceBegin; }
     std::uint32_t SourceEnd() const { return m_sourceEnd; }

@@ -23,7 +23,8 @@ int ScalePnmRgb(const ScaleRequest& request) {
 void ScaleRowPnmRgb(const BYTE* sourceRow, BYTE* destination, std::uint32_t sourceCount,
                     std::uint32_t destinationCount, std::uint32_t horizontalScale,
                     std::uint32_t bytesPerPixel) {
-    const PnmRowPass pass(sourceCount, destinationCount, horizontalScale, 0, destinationCount);
+    const PnmHorizontalPass pass(sourceCount, destinationCount, horizontalScale, 0,
+                                 destinationCount);
     if (bytesPerPixel == 3) {
         pass.Run<3, 3>(sourceRow, destination);
     } else if (bytesPerPixel == 4) {

@@ -57,7 +57,8 @@ void ScaleRowPnmRgb(const BYTE* sourceRow, BYTE* destination, std::uint32_t sour
                     std::uint32_t destinationCount, std::uint32_t horizontalScale,
                     std::uint32_t bytesPerPixel);
 
-// The modes Areamap, Linear and No filter: region-capable like the area scalers, at every zoom.
+// The modes Areamap, Linear and No filter, of the area family like the shrink and the enlarge,
+// at every zoom.
 int ScaleAreaMap(int region, FIBITMAP* source, std::uint32_t scaledWidth,
                  std::uint32_t scaledHeight, std::uint32_t canvasWidth, std::uint32_t canvasHeight,
                  BYTE* targetBits, RGBQUAD* targetPalette, std::uint32_t regionWidth,

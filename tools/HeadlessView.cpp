@@ -111,9 +111,9 @@ void CHeadlessView::WheelAt(bool awayFromUser, CPoint client) {
 }
 
 CRect CHeadlessView::ScrollTo(int x, int y) {
-    const CRect across = ScrollAxis(true, x);
-    const CRect down = ScrollAxis(false, y);
-    return down.IsRectEmpty() ? across : down;
+    const CRect horizontal = ScrollDirection(true, x);
+    const CRect vertical = ScrollDirection(false, y);
+    return vertical.IsRectEmpty() ? horizontal : vertical;
 }
 
 void CHeadlessView::Repaint(const CRect& client) {
@@ -126,16 +126,16 @@ void CHeadlessView::RepaintThroughRegions() {
     Repaint(ClientRect());
 }
 
-FIBITMAP* CHeadlessView::CopyScreen() const {
+BitmapHandle CHeadlessView::CopyScreen() const {
     const CRect client(ClientRect());
-    FIBITMAP* copy = FreeImage_Allocate(client.Width(), client.Height(), 24);
+    BitmapHandle copy(FreeImage_Allocate(client.Width(), client.Height(), 24));
     if (!copy || !m_screenBits) {
         return copy;
     }
     const std::uint32_t stride = RowStride(static_cast<std::uint32_t>(m_width), 24);
     for (int y = 0; y < client.Height(); ++y) {
         const BYTE* row = m_screenBits + static_cast<std::size_t>(m_height - 1 - y) * stride;
-        std::memcpy(FreeImage_GetScanLine(copy, client.Height() - 1 - y), row,
+        std::memcpy(FreeImage_GetScanLine(copy.get(), client.Height() - 1 - y), row,
                     static_cast<std::size_t>(client.Width()) * 3);
     }
     return copy;
@@ -162,16 +162,16 @@ void CHeadlessView::ApplyScrollGeometry(const ScrollGeometry& geometry) {
 
 // A bar shows where the total passes the client area that the other bar leaves.
 void CHeadlessView::UpdateClientArea() {
-    bool across = m_totalWidth > m_width;
-    bool down = m_totalHeight > m_height;
-    if (across && !down) {
-        down = m_totalHeight > m_height - m_scrollBar;
+    bool horizontalBar = m_totalWidth > m_width;
+    bool verticalBar = m_totalHeight > m_height;
+    if (horizontalBar && !verticalBar) {
+        verticalBar = m_totalHeight > m_height - m_scrollBar;
     }
-    if (down && !across) {
-        across = m_totalWidth > m_width - m_scrollBar;
+    if (verticalBar && !horizontalBar) {
+        horizontalBar = m_totalWidth > m_width - m_scrollBar;
     }
-    SetClientRect({0, 0, std::max(m_width - (down ? m_scrollBar : 0), 1),
-                   std::max(m_height - (across ? m_scrollBar : 0), 1)});
+    SetClientRect({0, 0, std::max(m_width - (verticalBar ? m_scrollBar : 0), 1),
+                   std::max(m_height - (horizontalBar ? m_scrollBar : 0), 1)});
 }
 
 void CHeadlessView::Paint(const RECT& client) {
@@ -192,7 +192,7 @@ void CHeadlessView::Paint(const RECT& client) {
 
 // The screen's pixels move by the scroll and only the strip that comes into view is
 // repainted, as a window scroll does.
-CRect CHeadlessView::ScrollAxis(bool horizontal, int target) {
+CRect CHeadlessView::ScrollDirection(bool horizontal, int target) {
     const CRect client(ClientRect());
     const int extent = horizontal ? client.Width() : client.Height();
     const int total = horizontal ? m_totalWidth : m_totalHeight;

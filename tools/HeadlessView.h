@@ -6,6 +6,7 @@
 
 #include "display/DisplayThread.h"
 #include "display/ViewRequests.h"
+#include "pixels/BitmapHandle.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
 #include "platform/thread/Messages.h"
@@ -33,9 +34,9 @@ class CHeadlessView : public CWindowHandle {
     // beyond. Resize also tells the worker, as the real view does.
     void SetSize(int width, int height);
     void Resize(int width, int height);
-    // What the scroll bars do to reach (x, y): first across, then down; each move that takes
-    // place shifts the screen and repaints the exposed strip. Returns the client rectangle
-    // of the last strip exposed, empty when the view did not move.
+    // What the scroll bars do to reach (x, y): first horizontally, then vertically; each move that
+    // takes place shifts the screen and repaints the exposed strip. Returns the client rectangle of
+    // the last strip exposed, empty when the view did not move.
     CRect ScrollTo(int x, int y);
     // Marks the client rectangle and repaints it at once.
     void Repaint(const CRect& client);
@@ -48,7 +49,7 @@ class CHeadlessView : public CWindowHandle {
     int Paints() const { return m_paints; }
 
     // The visible client area as the screen shows it: a 24-bit bitmap, owned by the caller.
-    FIBITMAP* CopyScreen() const;
+    BitmapHandle CopyScreen() const;
 
   private:
     void ApplyScrollGeometry(const ScrollGeometry& geometry);
@@ -56,7 +57,7 @@ class CHeadlessView : public CWindowHandle {
     bool MakeScreen();
     void UpdateClientArea();
     void Paint(const RECT& client);
-    CRect ScrollAxis(bool horizontal, int target);
+    CRect ScrollDirection(bool horizontal, int target);
 
     int m_width;
     int m_height;

@@ -59,26 +59,23 @@ int Render(FIBITMAP* picture, FIBITMAP* alpha, const RenderOptions& options) {
         }
         PrintTimes(times);
     }
-    FIBITMAP* screen = session.View().CopyScreen();
-    const bool saved = screen && FreeImage_Save(options.outputIsPng ? FIF_PNG : FIF_BMP, screen,
-                                                options.output.c_str(), 0);
-    if (screen) {
-        FreeImage_Unload(screen);
-    }
+    const BitmapHandle screen = session.View().CopyScreen();
+    const bool saved = screen && FreeImage_Save(options.outputIsPng ? FIF_PNG : FIF_BMP,
+                                                screen.get(), options.output.c_str(), 0);
     return saved ? 0 : Fail(("cannot write " + options.output).c_str());
 }
 
 // The picture fitted into the thumbnail's square, as a plain picture file or, given a URI, as
 // a thumbnail file of it. It is drawn from its display form, as the viewer draws it.
 int Thumbnail(FIBITMAP* picture, const DisplayForm& form, const RenderOptions& options) {
-    FIBITMAP* thumbnail =
+    const BitmapHandle thumbnail =
         RenderThumbnail(form.Colour(), options.mode, options.thumbnailSize, form.Alpha());
     if (!thumbnail) {
         return Fail("the thumbnail render failed");
     }
     bool saved = false;
     if (options.thumbnailUri.empty()) {
-        saved = FreeImage_Save(options.outputIsPng ? FIF_PNG : FIF_BMP, thumbnail,
+        saved = FreeImage_Save(options.outputIsPng ? FIF_PNG : FIF_BMP, thumbnail.get(),
                                options.output.c_str(), 0);
     } else {
         ThumbnailOrigin origin;
@@ -87,9 +84,8 @@ int Thumbnail(FIBITMAP* picture, const DisplayForm& form, const RenderOptions& o
         origin.height = FreeImage_GetHeight(picture);
         origin.software = std::string("korvel-render ") + KORVEL_VERSION;
         saved = ReadThumbnailOrigin(options.picture, origin) &&
-                SaveThumbnail(thumbnail, origin, options.output);
+                SaveThumbnail(thumbnail.get(), origin, options.output);
     }
-    FreeImage_Unload(thumbnail);
     return saved ? 0 : Fail(("cannot write " + options.output).c_str());
 }
 
@@ -99,7 +95,7 @@ int main(int argc, char** argv) {
     const ParsedOptions parsed =
         ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.help) {
-        std::fputs(kRenderUsage, stdout);
+        std::fputs(RenderUsage().c_str(), stdout);
         return 0;
     }
     if (parsed.version) {

@@ -6,12 +6,14 @@
 #include <charconv>
 #include <string_view>
 
-const char* const kRenderUsage =
+namespace {
+
+constexpr const char* kUsageHead =
     "usage: korvel-render [options] PICTURE OUTPUT\n"
     "  --view WxH        client size of the view (default 1280x900)\n"
     "  --scrollbar N     scroll bar thickness in pixels (default 17)\n"
-    "  --mode NAME       rescale mode: arealinear (default), areamap, nearest, lowpass, linear,\n"
-    "                    nofilter, pnm, bilinear, box (case-insensitive); or the value 1..9\n"
+    "  --mode NAME       rescale mode, by name (case-insensitive) or by its value 1..9:\n";
+constexpr const char* kUsageTail =
     "  --zoom K          K wheel steps after the first frame: K > 0 zooms out, K < 0 zooms in\n"
     "  --fit             a Fit image after the steps\n"
     "  --scroll X,Y      after the last frame, scroll the view to X,Y and repaint what the\n"
@@ -28,14 +30,9 @@ const char* const kRenderUsage =
     "  --help, --version this text; the version\n"
     "OUTPUT              .png or .bmp: the view's visible client area, or the thumbnail\n";
 
-const char* const kRenderHint =
-    "usage: korvel-render [options] PICTURE OUTPUT; 'korvel-render --help' lists the options\n";
-
-namespace {
-
-// In the order of the Rescale mode menu: the value is the position + 1.
-constexpr std::array<std::string_view, 9> kModeNames = {
-    "arealinear", "areamap", "nearest", "lowpass", "linear", "nofilter", "pnm", "bilinear", "box"};
+// The usage's lines stay within this many columns.
+constexpr std::size_t kUsageWidth = 94;
+constexpr std::string_view kUsageIndent = "                    ";
 
 constexpr std::array<std::string_view, 8> kValueOptions = {
     "--view", "--scrollbar", "--mode", "--zoom", "--scroll", "--repeat", "--size", "--thumbnail"};
@@ -69,15 +66,41 @@ bool ParsePair(std::string_view text, char separator, int low, int high, int& fi
            ParseInt(text.substr(at + 1), low, high, second);
 }
 
-bool ParseMode(std::string_view text, int& mode) {
+bool ParseMode(std::string_view text, RescaleMode& mode) {
     const std::string lower = Lower(text);
-    for (std::size_t i = 0; i < kModeNames.size(); ++i) {
-        if (lower == kModeNames[i]) {
-            mode = static_cast<int>(i) + 1;
+    for (const RescaleModeEntry& entry : RescaleModes()) {
+        if (lower == entry.name) {
+            mode = entry.mode;
             return true;
         }
     }
-    return ParseInt(text, 1, static_cast<int>(kModeNames.size()), mode);
+    int value = 0;
+    if (!ParseInt(text, 1, static_cast<int>(RescaleModes().size()), value)) {
+        return false;
+    }
+    mode = static_cast<RescaleMode>(value);
+    return true;
+}
+
+// The mode names in menu order, wrapped below the option.
+std::string ModeNames() {
+    std::string text;
+    std::string line;
+    for (const RescaleModeEntry& entry : RescaleModes()) {
+        std::string word = entry.name;
+        if (entry.mode == kFirstRescaleMode) {
+            word += " (default)";
+        }
+        if (&entry != &RescaleModes().back()) {
+            word += ",";
+        }
+        if (!line.empty() && kUsageIndent.size() + line.size() + 1 + word.size() > kUsageWidth) {
+            text += std::string(kUsageIndent) + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return text + std::string(kUsageIndent) + line + "\n";
 }
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
@@ -86,6 +109,13 @@ bool EndsWith(const std::string& text, std::string_view suffix) {
 }
 
 }  // namespace
+
+const char* const kRenderHint =
+    "usage: korvel-render [options] PICTURE OUTPUT; 'korvel-render --help' lists the options\n";
+
+std::string RenderUsage() {
+    return kUsageHead + ModeNames() + kUsageTail;
+}
 
 ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
     ParsedOptions result;

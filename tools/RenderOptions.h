@@ -1,6 +1,8 @@
 // The command line of korvel-render.
 #pragma once
 
+#include "display/RescaleModes.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,7 +12,7 @@ struct RenderOptions {
     int viewWidth = 1280;
     int viewHeight = 900;
     int scrollBar = 17;
-    int mode = 1;       // RescaleMode
+    RescaleMode mode = kFirstRescaleMode;
     int zoomSteps = 0;  // > 0 out, < 0 in
     bool fit = false;
     // Each scroll starts where the last one left the view.
@@ -35,6 +37,6 @@ struct ParsedOptions {
 
 ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments);
 
-extern const char* const kRenderUsage;
+std::string RenderUsage();
 // What bad arguments get after their message: one line that points at --help.
 extern const char* const kRenderHint;

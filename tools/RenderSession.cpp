@@ -48,8 +48,8 @@ bool CRenderSession::Start() {
 
 bool CRenderSession::RenderFrames() {
     Post(WM_DISPLAY_RENDER, 0, 1);
-    if (m_options.mode != 1) {
-        Post(WM_DISPLAY_RENDER, 1, m_options.mode);
+    if (m_options.mode != kFirstRescaleMode) {
+        Post(WM_DISPLAY_RENDER, 1, static_cast<LPARAM>(m_options.mode));
     }
     for (int step = 0; step < std::abs(m_options.zoomSteps); ++step) {
         m_view.Wheel(m_options.zoomSteps > 0);
@@ -70,9 +70,9 @@ void CRenderSession::Redraw() {
 }
 
 double CRenderSession::RepeatFrame() {
-    const int mode = m_worker->State().rescaleMode;
+    const RescaleMode mode = m_worker->State().rescaleMode;
     return Milliseconds([&] {
-        Post(WM_DISPLAY_RENDER, 1, mode);
+        Post(WM_DISPLAY_RENDER, 1, static_cast<LPARAM>(mode));
         WaitForWorker();
     });
 }

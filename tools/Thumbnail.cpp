@@ -17,7 +17,7 @@
 namespace {
 
 // The screen's format: what the view's paint copies the canvas into.
-FIBITMAP* TrueColourCopy(CDC& canvasDC, int width, int height) {
+BitmapHandle TrueColourCopy(CDC& canvasDC, int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -37,12 +37,12 @@ FIBITMAP* TrueColourCopy(CDC& canvasDC, int width, int height) {
     screenDC.SelectObject(&screen);
     screenDC.BitBlt(0, 0, width, height, &canvasDC, 0, 0, SRCCOPY);
 
-    FIBITMAP* copy = FreeImage_Allocate(width, height, 24);
+    BitmapHandle copy(FreeImage_Allocate(width, height, 24));
     if (copy) {
         // Both are bottom-up with 4-byte strides.
         const std::uint32_t stride = RowStride(static_cast<std::uint32_t>(width), 24);
         for (int y = 0; y < height; ++y) {
-            std::memcpy(FreeImage_GetScanLine(copy, y),
+            std::memcpy(FreeImage_GetScanLine(copy.get(), y),
                         static_cast<const BYTE*>(bits) + static_cast<std::size_t>(y) * stride,
                         static_cast<std::size_t>(width) * 3);
         }
@@ -100,7 +100,7 @@ std::vector<BYTE> EncodedPng(FIBITMAP* bitmap) {
 
 }  // namespace
 
-FIBITMAP* RenderThumbnail(FIBITMAP* picture, int mode, int side, FIBITMAP* alpha) {
+BitmapHandle RenderThumbnail(FIBITMAP* picture, RescaleMode mode, int side, FIBITMAP* alpha) {
     const std::uint32_t width = FreeImage_GetWidth(picture);
     const std::uint32_t height = FreeImage_GetHeight(picture);
     const float divisor = ComputeFitDivisor(width, height, side, side).divisor;
@@ -112,7 +112,7 @@ FIBITMAP* RenderThumbnail(FIBITMAP* picture, int mode, int side, FIBITMAP* alpha
     CDC canvasDC;
     canvasDC.CreateCompatibleDC(nullptr);
     Canvas canvas;
-    FIBITMAP* thumbnail = nullptr;
+    BitmapHandle thumbnail;
     if (canvas.Build(picture, scaledWidth, scaledHeight, canvasDC)) {
         const ScaleRequest request = FrameRequest(picture, scaledWidth, scaledHeight, scaledWidth,
                                                   scaledHeight, canvas.bits, canvas.palette);

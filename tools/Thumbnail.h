@@ -2,6 +2,9 @@
 // nothing around it, and the PNG file that the desktop's thumbnail cache reads.
 #pragma once
 
+#include "display/RescaleModes.h"
+#include "pixels/BitmapHandle.h"
+
 #include <FreeImage.h>
 
 #include <string>
@@ -10,9 +13,9 @@
 // enlarges: a smaller picture stays at its own size), drawn by the rescale mode's scaler into a
 // canvas of exactly the scaled picture's size, and converted to 24-bit RGB as the screen shows
 // it. The picture is what the display draws: a display form's colour, and its alpha plane when
-// it has one, over the viewer's checkerboard. Null when the scaler fails. The caller owns the
-// bitmap.
-FIBITMAP* RenderThumbnail(FIBITMAP* picture, int mode, int side, FIBITMAP* alpha = nullptr);
+// it has one, over the viewer's checkerboard. Null when the scaler fails.
+BitmapHandle RenderThumbnail(FIBITMAP* picture, RescaleMode mode, int side,
+                             FIBITMAP* alpha = nullptr);
 
 // What a thumbnail file says of its picture, as tEXt chunks: Thumb::URI, Thumb::MTime (seconds
 // since the epoch) and Thumb::Size (bytes) of the picture file, Thumb::Image::Width and

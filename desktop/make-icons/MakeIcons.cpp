@@ -3,6 +3,7 @@
 // whole factors and mixed edges between them, so the small picture stays crisp at any size.
 //
 //   korvel-make-icons FOLDER   writes FOLDER/<N>x<N>/apps/korvel.png for every size
+#include "pixels/BitmapHandle.h"
 #include "pixels/ScaleRequest.h"
 #include "scalers/Scalers.h"
 
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -23,17 +23,12 @@ namespace {
 
 constexpr unsigned kSizes[] = {16, 32, 48, 64, 128, 256};
 
-struct Unloader {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, Unloader>;
-
 // The viewer's scalers draw colour and leave a fourth byte opaque, so the icon goes through them
 // in two parts: its colour premultiplied by its coverage (transparent pixels black), and its
 // coverage as a grey picture. Both are scaled alike and then joined again.
 struct ColourAndCoverage {
-    Bitmap colour;    // 24-bit
-    Bitmap coverage;  // 8-bit grey
+    BitmapHandle colour;    // 24-bit
+    BitmapHandle coverage;  // 8-bit grey
 };
 
 void GreyRamp(RGBQUAD* palette) {
@@ -63,8 +58,8 @@ ColourAndCoverage FromXpm(const char* const* xpm) {
     }
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
-    ColourAndCoverage parts{Bitmap(FreeImage_Allocate(w, h, 24)),
-                            Bitmap(FreeImage_Allocate(w, h, 8))};
+    ColourAndCoverage parts{BitmapHandle(FreeImage_Allocate(w, h, 24)),
+                            BitmapHandle(FreeImage_Allocate(w, h, 8))};
     if (!parts.colour || !parts.coverage) {
         return {};
     }
@@ -84,9 +79,9 @@ ColourAndCoverage FromXpm(const char* const* xpm) {
     return parts;
 }
 
-Bitmap Scaled(FIBITMAP* source, unsigned side) {
+BitmapHandle Scaled(FIBITMAP* source, unsigned side) {
     const unsigned bpp = FreeImage_GetBPP(source);
-    Bitmap target(
+    BitmapHandle target(
         FreeImage_Allocate(static_cast<int>(side), static_cast<int>(side), static_cast<int>(bpp)));
     if (!target) {
         return nullptr;
@@ -101,9 +96,9 @@ Bitmap Scaled(FIBITMAP* source, unsigned side) {
 }
 
 // Colour divided by coverage again, rounded, where any coverage is left.
-Bitmap Joined(FIBITMAP* colour, FIBITMAP* coverage) {
+BitmapHandle Joined(FIBITMAP* colour, FIBITMAP* coverage) {
     const int side = static_cast<int>(FreeImage_GetWidth(colour));
-    Bitmap icon(FreeImage_Allocate(side, side, 32));
+    BitmapHandle icon(FreeImage_Allocate(side, side, 32));
     if (!icon) {
         return nullptr;
     }
@@ -143,9 +138,10 @@ int main(int argc, char** argv) {
             std::filesystem::path(argv[1]) / (size + "x" + size) / "apps";
         std::filesystem::create_directories(folder);
         const std::string path = (folder / "korvel.png").string();
-        const Bitmap colour = Scaled(icon.colour.get(), side);
-        const Bitmap coverage = Scaled(icon.coverage.get(), side);
-        const Bitmap scaled = colour && coverage ? Joined(colour.get(), coverage.get()) : nullptr;
+        const BitmapHandle colour = Scaled(icon.colour.get(), side);
+        const BitmapHandle coverage = Scaled(icon.coverage.get(), side);
+        const BitmapHandle scaled =
+            colour && coverage ? Joined(colour.get(), coverage.get()) : nullptr;
         if (!scaled ||
             !FreeImage_Save(FIF_PNG, scaled.get(), path.c_str(), PNG_Z_BEST_COMPRESSION)) {
             std::fprintf(stderr, "korvel-make-icons: cannot write %s\n", path.c_str());

@@ -1,5 +1,6 @@
 #include "platform/gdi/DibSection.h"
 
+#include "pixels/MonochromeBits.h"
 #include "pixels/PixelLayout.h"
 #include "platform/gdi/GdiHandles.h"
 #include "platform/gdi/GdiObjectTable.h"
@@ -32,7 +33,7 @@ Overlap Clip(long long target, long long source, long long length, LONG targetSi
 template <unsigned Bpp>
 std::uint32_t Get(const BYTE* row, std::size_t p) {
     if constexpr (Bpp == 1) {
-        return (row[p >> 3] >> (7 - (p & 7))) & 1u;
+        return MonochromeBit(row, p);
     } else if constexpr (Bpp == 4) {
         return (row[p >> 1] >> ((p & 1) ? 0 : 4)) & 0xFu;
     } else {
@@ -48,7 +49,7 @@ std::uint32_t Get(const BYTE* row, std::size_t p) {
 template <unsigned Bpp>
 void Put(BYTE* row, std::size_t p, std::uint32_t value) {
     if constexpr (Bpp == 1) {
-        const unsigned bit = 0x80u >> (p & 7);
+        const unsigned bit = MonochromeMask(p);
         row[p >> 3] = static_cast<BYTE>((row[p >> 3] & ~bit) | ((value & 1u) ? bit : 0));
     } else if constexpr (Bpp == 4) {
         const unsigned shift = (p & 1) ? 0 : 4;

@@ -33,7 +33,7 @@ class ViewerAnimation : public ViewerFixture {
         const std::string path = folder.filePath("moving.gif").toStdString();
         FIMULTIBITMAP* gif = FreeImage_OpenMultiBitmap(FIF_GIF, path.c_str(), TRUE, FALSE);
         for (int k = 0; k < kFrames; ++k) {
-            PictureHandle frame = MakeFlatPicture(60, 40, 8, 0);
+            BitmapHandle frame = MakeFlatPicture(60, 40, 8, 0);
             FreeImage_GetPalette(frame.get())[0] = kFrameColours[k];
             SetAnimationTag(frame.get(), "FrameTime", kFrameMilliseconds);
             if (k == 0) {

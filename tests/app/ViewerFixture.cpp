@@ -1,6 +1,8 @@
 #include "ViewerFixture.h"
 
 #include "display/DisplayThread.h"
+#include "display/RescaleModes.h"
+#include "display/Zoom.h"
 #include "document/RescaleMenu.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
@@ -93,7 +95,7 @@ std::string ViewerFixture::SavePicture(const std::string& name, FIBITMAP* pictur
 
 std::string ViewerFixture::SaveDetailedPicture(const std::string& name, unsigned width,
                                                unsigned height, unsigned seed) {
-    const PictureHandle picture = MakeRandomPicture(width, height, 24, seed);
+    const BitmapHandle picture = MakeRandomPicture(width, height, 24, seed);
     return SavePicture(name, picture.get());
 }
 
@@ -191,12 +193,13 @@ CSize ViewerFixture::ClientSize() const {
     return {client.Width(), client.Height()};
 }
 
-float ViewerFixture::FitDivisor(unsigned width, unsigned height) const {
+DisplayState ViewerFixture::Worker() const {
+    return doc->m_pDisplayThread->State();
+}
+
+float ViewerFixture::FitOfView(unsigned width, unsigned height) const {
     const CSize client = ClientSize();
-    const long double byHeight = static_cast<long double>(height) / client.cy;
-    const float byWidth = static_cast<float>(static_cast<double>(width) / client.cx);
-    const float fit = byHeight > byWidth ? static_cast<float>(byHeight) : byWidth;
-    return fit < 1.0f ? 1.0f : fit;
+    return ComputeFitDivisor(width, height, client.cx, client.cy).divisor;
 }
 
 UINT ViewerFixture::RescaleItemState(int position) const {
@@ -209,7 +212,7 @@ UINT ViewerFixture::RescalePopupState() const {
 
 int ViewerFixture::CheckedRescaleItems() const {
     int checked = 0;
-    for (int position = 0; position < static_cast<int>(kRescaleModeCount); ++position) {
+    for (int position = 0; position < static_cast<int>(RescaleModes().size()); ++position) {
         checked += (RescaleItemState(position) & MF_CHECKED) ? 1 : 0;
     }
     return checked;

@@ -7,6 +7,7 @@
 #include "app/KorvelApp.h"
 #include "app/KorvelView.h"
 #include "app/MainFrame.h"
+#include "display/DisplayThread.h"
 #include "document/KorvelDoc.h"
 
 #include <FreeImage.h>
@@ -62,8 +63,11 @@ class ViewerFixture : public testing::Test {
     QImage CanvasImage() const;
     // The view's client size, in device pixels.
     CSize ClientSize() const;
-    // The fit divisor for a picture of that size in the view as it is now.
-    float FitDivisor(unsigned width, unsigned height) const;
+    // The display worker's render state.
+    DisplayState Worker() const;
+    // The fit divisor, by the worker's own rule, for a picture of that size in the view as it
+    // is now: what the worker settles at once it has measured the view.
+    float FitOfView(unsigned width, unsigned height) const;
 
     // MF_ state of the item at position in View > Rescale mode.
     UINT RescaleItemState(int position) const;

@@ -183,7 +183,7 @@ TEST_F(ViewerFolder, ABrokenPictureIsSteppedOver) {
 
 TEST_F(ViewerFolder, APictureThatCannotBeShownIsSteppedOver) {
     // Complex numbers are the one kind of picture that has no display form.
-    const PictureHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 105, 80));
+    const BitmapHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 105, 80));
     ASSERT_NE(complex, nullptr);
     SavePicture("a5.tif", complex.get());
     Key(Qt::Key_Space);

@@ -4,6 +4,7 @@
 
 #include "app/ZoomText.h"
 #include "display/DisplayThread.h"
+#include "display/RescaleModes.h"
 #include "res/resource.h"
 
 #include <QScrollBar>
@@ -21,7 +22,7 @@ class ViewerFollows : public ViewerFixture {
 TEST_F(ViewerFollows, AFittedPictureIsFittedAgainWhenTheWindowIsUnMaximised) {
     frame->showNormal();
     frame->resize(700, 500);
-    ASSERT_TRUE(WaitUntil([&] { return PaneText(1) == ZoomText(FitDivisor(1600, 1200)); }));
+    ASSERT_TRUE(WaitUntil([&] { return PaneText(1) == ZoomText(FitOfView(1600, 1200)); }));
     WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
     QTest::qWait(30);
     const DisplayState state = doc->m_pDisplayThread->State();
@@ -44,7 +45,7 @@ TEST_F(ViewerFollows, AfterAScrollTheChosenModeShowsAndTheViewStaysWhereItWas) {
     const CPoint scrolledTo = view->GetScrollPosition();
     const QImage before = ViewImage();
 
-    Choose(ID_RESCALE_NEAREST);
+    Choose(FindRescaleMode(RescaleMode::kNearest)->commandId);
     WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
     QTest::qWait(30);
     EXPECT_FALSE(view->m_bScrolled);

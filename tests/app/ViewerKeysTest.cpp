@@ -19,7 +19,7 @@ class ViewerHands : public ViewerFixture {
     void SetUp() override {
         ViewerFixture::SetUp();
         OpenThroughDialog(SaveDetailedPicture("detail.bmp", 1600, 1200));
-        fit = FitDivisor(1600, 1200);
+        fit = FitOfView(1600, 1200);
     }
 
     void Wheel(QPoint at, int delta) {

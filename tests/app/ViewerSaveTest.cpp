@@ -48,7 +48,7 @@ class ViewerSave : public ViewerFixture {
     void SetUp() override {
         ViewerFixture::SetUp();
         // An 8-bit picture with a palette of its own: the saved file must keep both.
-        PictureHandle picture = MakeRandomPicture(37, 23, 8, 5);
+        BitmapHandle picture = MakeRandomPicture(37, 23, 8, 5);
         RGBQUAD* palette = FreeImage_GetPalette(picture.get());
         for (int i = 0; i < 256; ++i) {
             palette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
@@ -60,7 +60,7 @@ class ViewerSave : public ViewerFixture {
 
     std::string InFolder(const char* name) const { return folder.filePath(name).toStdString(); }
 
-    PictureHandle original;
+    BitmapHandle original;
 };
 
 TEST_F(ViewerSave, WritesThePictureAsABmpOfItsOwnSizeDepthAndPaletteAddingTheExtension) {
@@ -70,7 +70,7 @@ TEST_F(ViewerSave, WritesThePictureAsABmpOfItsOwnSizeDepthAndPaletteAddingTheExt
     ASSERT_EQ(responder->fileRequests.back().filters.size(), 1u);
     EXPECT_EQ(responder->fileRequests.back().filters[0].text, "Bmp files");
 
-    PictureHandle saved(FreeImage_Load(FIF_BMP, InFolder("copy.bmp").c_str(), 0));
+    BitmapHandle saved(FreeImage_Load(FIF_BMP, InFolder("copy.bmp").c_str(), 0));
     ASSERT_TRUE(saved);
     EXPECT_EQ(FreeImage_GetWidth(saved.get()), 37u);
     EXPECT_EQ(FreeImage_GetHeight(saved.get()), 23u);
@@ -88,7 +88,7 @@ TEST_F(ViewerSave, WritesThePictureAsABmpOfItsOwnSizeDepthAndPaletteAddingTheExt
 }
 
 TEST_F(ViewerSave, APictureBmpCannotHoldIsSavedAsItIsShownAndSaysSo) {
-    PictureHandle deep(FreeImage_AllocateT(FIT_RGB16, 5, 3, 48));
+    BitmapHandle deep(FreeImage_AllocateT(FIT_RGB16, 5, 3, 48));
     for (unsigned y = 0; y < 3; ++y) {
         auto* row = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(deep.get(), y));
         std::fill(row, row + 5, FIRGB16{0xFFFF, 0x8000, 0x0100});
@@ -97,7 +97,7 @@ TEST_F(ViewerSave, APictureBmpCannotHoldIsSavedAsItIsShownAndSaysSo) {
     responder->QueueFile(InFolder("deep.bmp"));
     Choose(ID_FILE_SAVE_AS);
 
-    PictureHandle saved(FreeImage_Load(FIF_BMP, InFolder("deep.bmp").c_str(), 0));
+    BitmapHandle saved(FreeImage_Load(FIF_BMP, InFolder("deep.bmp").c_str(), 0));
     ASSERT_TRUE(saved);
     EXPECT_EQ(FreeImage_GetBPP(saved.get()), 24u);
     EXPECT_EQ(FreeImage_GetWidth(saved.get()), 5u);
@@ -122,7 +122,7 @@ TEST_F(ViewerSave, AsksBeforeReplacingAFileAndAsksForAnotherNameOnNo) {
     responder->QueueFile(existing);
     responder->QueueAnswer(IDYES);
     Choose(ID_FILE_SAVE_AS);
-    PictureHandle saved(FreeImage_Load(FIF_BMP, existing.c_str(), 0));
+    BitmapHandle saved(FreeImage_Load(FIF_BMP, existing.c_str(), 0));
     EXPECT_TRUE(saved);
 }
 

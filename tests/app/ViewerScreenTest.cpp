@@ -3,6 +3,7 @@
 
 #include "app/ZoomText.h"
 #include "display/DisplayThread.h"
+#include "display/RescaleModes.h"
 #include "res/resource.h"
 
 #include <QMenuBar>
@@ -23,7 +24,7 @@ class ViewerScreen : public ViewerFixture {
         return WaitUntil([&] {
             return doc->m_pDisplayThread->State().viewWidth == view->GetViewArea().cx &&
                    doc->m_pDisplayThread->State().viewHeight == view->GetViewArea().cy &&
-                   PaneText(1) == ZoomText(FitDivisor(1600, 1200));
+                   PaneText(1) == ZoomText(FitOfView(1600, 1200));
         });
     }
 };
@@ -59,7 +60,7 @@ TEST_F(ViewerScreen, FullScreenReFitsAZoomedPicture) {
         QTest::keyClick(frame, Qt::Key_Plus);
     }
     WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
-    ASSERT_NE(PaneText(1), ZoomText(FitDivisor(1600, 1200)));
+    ASSERT_NE(PaneText(1), ZoomText(FitOfView(1600, 1200)));
     QTest::keyClick(frame, Qt::Key_F11);
     EXPECT_TRUE(Fitted());
 }
@@ -73,7 +74,7 @@ TEST_F(ViewerScreen, EscDoesNothingOutsideFullScreen) {
 
 TEST_F(ViewerScreen, ThePicturePaneShowsSizeDepthAndTheChosenMode) {
     EXPECT_EQ(PaneText(2), "1600 \u00D7 1200, 24-bit, AreaLinear");
-    Choose(ID_RESCALE_NO_FILTER);
+    Choose(FindRescaleMode(RescaleMode::kNoFilter)->commandId);
     EXPECT_TRUE(WaitUntil([&] { return PaneText(2) == "1600 \u00D7 1200, 24-bit, No filter"; }));
     Choose(ID_FILE_CLOSE);
     EXPECT_EQ(PaneText(2), std::string(40, ' '));

@@ -2,6 +2,8 @@
 
 #include "app/ZoomText.h"
 #include "display/DisplayThread.h"
+#include "display/RescaleModes.h"
+#include "display/Zoom.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 #include "res/resource.h"
@@ -12,15 +14,21 @@
 
 namespace {
 
-constexpr float kOut = 1.1f;
-constexpr float kIn = 0.9090909f;
-
 class ViewerZoom : public ViewerFixture {
   protected:
     void SetUp() override {
         ViewerFixture::SetUp();
         OpenThroughDialog(SaveDetailedPicture("detail.bmp", 1600, 1200));
-        fit = FitDivisor(1600, 1200);
+        fit = Worker().fitDivisor;
+    }
+
+    // The divisor that `steps` wheel steps from `from` give, one step at a time as the worker
+    // takes them: out when steps > 0, in when steps < 0.
+    float Stepped(float from, int steps) const {
+        for (; steps != 0; steps += steps > 0 ? -1 : 1) {
+            from = ZoomStep(from, steps > 0, fit, 1600, 1200).value();
+        }
+        return from;
     }
 
     void Wheel(int delta) {
@@ -34,11 +42,11 @@ class ViewerZoom : public ViewerFixture {
 
 TEST_F(ViewerZoom, TheWheelAwayZoomsOutAndTowardZoomsInWithoutScrolling) {
     Wheel(120);
-    EXPECT_TRUE(WaitForZoomText(ZoomText(fit * kOut)));
+    EXPECT_TRUE(WaitForZoomText(ZoomText(Stepped(fit, 1))));
     for (int step = 0; step < 5; ++step) {
         Wheel(-120);
     }
-    EXPECT_TRUE(WaitForZoomText(ZoomText(fit * kOut * kIn * kIn * kIn * kIn * kIn)));
+    EXPECT_TRUE(WaitForZoomText(ZoomText(Stepped(Stepped(fit, 1), -5))));
     EXPECT_FALSE(view->m_bScrolled);
     // The picture is now larger than the view, and the view shows the frame's canvas.
     EXPECT_TRUE(view->verticalScrollBar()->isVisible());
@@ -47,14 +55,14 @@ TEST_F(ViewerZoom, TheWheelAwayZoomsOutAndTowardZoomsInWithoutScrolling) {
 
 TEST_F(ViewerZoom, FitImageGoesBackToTheFitZoom) {
     Wheel(-120);
-    ASSERT_TRUE(WaitForZoomText(ZoomText(fit * kIn)));
+    ASSERT_TRUE(WaitForZoomText(ZoomText(Stepped(fit, -1))));
     Choose(ID_VIEW_FIT_IMAGE);
     EXPECT_TRUE(WaitForZoomText(ZoomText(fit)));
 }
 
 TEST_F(ViewerZoom, NearestDrawsDifferentlyFromAreaLinear) {
     const QImage areaLinear = ViewImage();
-    Choose(ID_RESCALE_NEAREST);
+    Choose(FindRescaleMode(RescaleMode::kNearest)->commandId);
     ASSERT_TRUE(WaitUntil([&] { return ViewImage() != areaLinear; }));
     EXPECT_EQ(ViewImage(), CanvasImage());
     EXPECT_EQ(PaneText(1), ZoomText(fit));
@@ -62,33 +70,41 @@ TEST_F(ViewerZoom, NearestDrawsDifferentlyFromAreaLinear) {
 
 struct ModeRow {
     const char* name;
+    const char* text;
     UINT command;
-    int position;
+    int position;  // in View > Rescale mode
+    int value;     // posted to the worker
 };
 
 class ViewerRescaleMode : public ViewerZoom, public testing::WithParamInterface<ModeRow> {};
 
 TEST_P(ViewerRescaleMode, MovesTheOneCheckMarkToItsItemAndRendersAgainAtTheSameZoom) {
+    EXPECT_EQ(MenuItem(GetParam().command)->text().toStdString(), GetParam().text);
     Choose(GetParam().command);
     EXPECT_TRUE(RescaleItemState(GetParam().position) & MF_CHECKED);
     EXPECT_EQ(CheckedRescaleItems(), 1);
     WaitForThreadIdleHandlingSentMessages(*doc->m_pDisplayThread);
+    EXPECT_EQ(doc->m_pDisplayThread->State().rescaleMode,
+              static_cast<RescaleMode>(GetParam().value));
     const QImage shown = ViewImage();
     EXPECT_EQ(shown, CanvasImage());
     EXPECT_FALSE(IsFlat(shown, kGrey));
     EXPECT_EQ(PaneText(1), ZoomText(fit));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ViewerRescaleMode,
-    testing::Values(ModeRow{"AreaLinear", ID_RESCALE_AREA_LINEAR, 0},
-                    ModeRow{"Areamap", ID_RESCALE_AREAMAP, 1},
-                    ModeRow{"Nearest", ID_RESCALE_NEAREST, 2},
-                    ModeRow{"Lowpass", ID_RESCALE_LOWPASS, 3},
-                    ModeRow{"Linear", ID_RESCALE_LINEAR, 4},
-                    ModeRow{"NoFilter", ID_RESCALE_NO_FILTER, 5}, ModeRow{"Pnm", ID_RESCALE_PNM, 6},
-                    ModeRow{"Bilinear", ID_RESCALE_BILINEAR, 7}, ModeRow{"Box", ID_RESCALE_BOX, 8}),
-    [](const testing::TestParamInfo<ModeRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Modes, ViewerRescaleMode,
+                         testing::Values(ModeRow{"AreaLinear", "&AreaLinear", 32790, 0, 1},
+                                         ModeRow{"Areamap", "A&reamap", 32789, 1, 2},
+                                         ModeRow{"Nearest", "&Nearest", 32784, 2, 3},
+                                         ModeRow{"Lowpass", "&Lowpass", 32783, 3, 4},
+                                         ModeRow{"Linear", "L&inear", 32785, 4, 5},
+                                         ModeRow{"NoFilter", "No &filter", 32782, 5, 6},
+                                         ModeRow{"Pnm", "&PNM", 32786, 6, 7},
+                                         ModeRow{"Bilinear", "&Bilinear", 32787, 7, 8},
+                                         ModeRow{"Box", "B&ox", 32788, 8, 9}),
+                         [](const testing::TestParamInfo<ModeRow>& info) {
+                             return info.param.name;
+                         });
 
 class ViewerScroll : public ViewerZoom {
   protected:
@@ -98,10 +114,7 @@ class ViewerScroll : public ViewerZoom {
         for (int step = 0; step < 14; ++step) {
             Choose(ID_VIEW_ZOOM_IN);
         }
-        divisor = fit;
-        for (int step = 0; step < 14; ++step) {
-            divisor *= kIn;
-        }
+        divisor = Stepped(fit, -14);
         ASSERT_TRUE(WaitForZoomText(ZoomText(divisor)));
         ASSERT_TRUE(view->verticalScrollBar()->isVisible());
     }
@@ -141,7 +154,7 @@ TEST_F(ViewerScroll, TheWheelClearsTheScrolledMark) {
     bar->setValue(bar->value() - 10);
     ASSERT_TRUE(view->m_bScrolled);
     Wheel(120);
-    ASSERT_TRUE(WaitForZoomText(ZoomText(divisor * kOut)));
+    ASSERT_TRUE(WaitForZoomText(ZoomText(Stepped(divisor, 1))));
     EXPECT_FALSE(view->m_bScrolled);
 }
 
@@ -149,7 +162,7 @@ struct BarWheelRow {
     const char* name;
     bool vertical;
     int delta;
-    float factor;
+    int steps;  // out when > 0
 };
 
 class ViewerWheelOverBar : public ViewerScroll, public testing::WithParamInterface<BarWheelRow> {};
@@ -164,7 +177,7 @@ TEST_P(ViewerWheelOverBar, ZoomsAndLeavesTheScrollPositionToTheZoom) {
     QCoreApplication::sendEvent(bar, &wheel);
     EXPECT_EQ(view->GetScrollPosition(), before);
 
-    EXPECT_TRUE(WaitForZoomText(ZoomText(divisor * row.factor)));
+    EXPECT_TRUE(WaitForZoomText(ZoomText(Stepped(divisor, row.steps))));
     EXPECT_FALSE(view->m_bScrolled);
     const CSize total = view->GetTotalSize();
     const CSize client = ClientSize();
@@ -174,8 +187,8 @@ TEST_P(ViewerWheelOverBar, ZoomsAndLeavesTheScrollPositionToTheZoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bars, ViewerWheelOverBar,
-                         testing::Values(BarWheelRow{"InOverTheVerticalBar", true, -120, kIn},
-                                         BarWheelRow{"OutOverTheHorizontalBar", false, 120, kOut}),
+                         testing::Values(BarWheelRow{"InOverTheVerticalBar", true, -120, -1},
+                                         BarWheelRow{"OutOverTheHorizontalBar", false, 120, 1}),
                          [](const testing::TestParamInfo<BarWheelRow>& info) {
                              return info.param.name;
                          });

@@ -11,8 +11,8 @@
 
 namespace {
 
-PictureHandle Sixteen(unsigned width, DWORD red, DWORD green, DWORD blue) {
-    return PictureHandle(
+BitmapHandle Sixteen(unsigned width, DWORD red, DWORD green, DWORD blue) {
+    return BitmapHandle(
         FreeImage_AllocateT(FIT_BITMAP, static_cast<int>(width), 1, 16, red, green, blue));
 }
 
@@ -54,14 +54,14 @@ class CanvasForDepth : public CanvasInDC, public ::testing::WithParamInterface<D
 
 TEST_P(CanvasForDepth, HeaderDescribesTheCanvasBottomUp) {
     const DepthCase& c = GetParam();
-    PictureHandle source = MakePicture(3, 2, c.sourceBpp);
+    BitmapHandle source = MakePicture(3, 2, c.sourceBpp);
     Canvas canvas;
     ASSERT_EQ(canvas.Build(source.get(), 7, 5, dc), 1);
     EXPECT_EQ(canvas.infoHeader->biBitCount, c.canvasBpp);
     EXPECT_EQ(canvas.infoHeader->biWidth, 7);
     EXPECT_EQ(canvas.infoHeader->biHeight, 5);
     EXPECT_EQ(static_cast<void*>(canvas.info), static_cast<void*>(canvas.infoHeader));
-    EXPECT_EQ(FreeImage_GetWidth(canvas.header), 7u);
+    EXPECT_EQ(FreeImage_GetWidth(canvas.header.get()), 7u);
     EXPECT_NE(canvas.bits, nullptr);
     EXPECT_EQ(Selected(), canvas.bitmap.GetSafeHandle());
     EXPECT_EQ(canvas.previousObject, own);
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, CanvasForDepth,
 
 // Index 0 must show black and 255 white, through the DIB section's own colour table.
 TEST_F(CanvasInDC, MonochromePictureGetsTheGreyRamp) {
-    PictureHandle source = MakePicture(2, 1, 1);
+    BitmapHandle source = MakePicture(2, 1, 1);
     Canvas canvas;
     ASSERT_EQ(canvas.Build(source.get(), 3, 1, dc), 1);
     const std::array<RGBQUAD, 256> ramp = GreyRamp();
@@ -93,8 +93,8 @@ TEST_F(CanvasInDC, MonochromePictureGetsTheGreyRamp) {
 }
 
 TEST_F(CanvasInDC, RampLeavesTheFourthBytesAsFreeImageMadeThem) {
-    PictureHandle source = MakePicture(2, 1, 8);
-    PictureHandle fresh(FreeImage_AllocateT(FIT_BITMAP, 1, 1, 8));
+    BitmapHandle source = MakePicture(2, 1, 8);
+    BitmapHandle fresh(FreeImage_AllocateT(FIT_BITMAP, 1, 1, 8));
     Canvas canvas;
     ASSERT_EQ(canvas.Build(source.get(), 3, 1, dc), 1);
     const RGBQUAD* made = FreeImage_GetPalette(fresh.get());
@@ -104,11 +104,11 @@ TEST_F(CanvasInDC, RampLeavesTheFourthBytesAsFreeImageMadeThem) {
 }
 
 TEST_F(CanvasInDC, NibblePictureKeepsFreeImagesPalette) {
-    PictureHandle source = MakePicture(2, 1, 4);
-    PictureHandle fresh(FreeImage_AllocateT(FIT_BITMAP, 1, 1, 4));
+    BitmapHandle source = MakePicture(2, 1, 4);
+    BitmapHandle fresh(FreeImage_AllocateT(FIT_BITMAP, 1, 1, 4));
     Canvas canvas;
     ASSERT_EQ(canvas.Build(source.get(), 2, 1, dc), 1);
-    ASSERT_EQ(FreeImage_GetColorsUsed(canvas.header), 16u);
+    ASSERT_EQ(FreeImage_GetColorsUsed(canvas.header.get()), 16u);
     EXPECT_EQ(std::memcmp(canvas.palette, FreeImage_GetPalette(fresh.get()), 16 * sizeof(RGBQUAD)),
               0);
 }
@@ -116,7 +116,7 @@ TEST_F(CanvasInDC, NibblePictureKeepsFreeImagesPalette) {
 TEST_F(CanvasInDC, SixteenBitCanvasTakesTheSourcesMasks) {
     for (const DWORD green : {DWORD{FI16_555_GREEN_MASK}, DWORD{FI16_565_GREEN_MASK}}) {
         const DWORD red = green == FI16_555_GREEN_MASK ? FI16_555_RED_MASK : FI16_565_RED_MASK;
-        PictureHandle source = Sixteen(2, red, green, FI16_565_BLUE_MASK);
+        BitmapHandle source = Sixteen(2, red, green, FI16_565_BLUE_MASK);
         Canvas canvas;
         ASSERT_EQ(canvas.Build(source.get(), 2, 1, dc), 1);
         EXPECT_EQ(canvas.infoHeader->biCompression, BI_BITFIELDS);
@@ -132,7 +132,7 @@ TEST_F(CanvasInDC, SixteenBitCanvasTakesTheSourcesMasks) {
 
 struct FillCase {
     const char* name;
-    PictureHandle (*source)();
+    BitmapHandle (*source)();
     unsigned width;
     unsigned height;
     std::size_t stride;
@@ -147,7 +147,7 @@ class CanvasBackground : public CanvasInDC, public ::testing::WithParamInterface
 
 TEST_P(CanvasBackground, FillsEveryPixelOfEveryStride) {
     const FillCase& c = GetParam();
-    PictureHandle source = c.source();
+    BitmapHandle source = c.source();
     Canvas canvas;
     ASSERT_EQ(canvas.Build(source.get(), c.width, c.height, dc), 1);
 
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CanvasInDC, ReleaseGivesTheDCItsObjectBack) {
-    PictureHandle source = MakePicture(2, 2, 8);
+    BitmapHandle source = MakePicture(2, 2, 8);
     Canvas canvas;
     ASSERT_EQ(canvas.Build(source.get(), 4, 4, dc), 1);
     const HGDIOBJ section = canvas.bitmap.GetSafeHandle();
@@ -210,7 +210,7 @@ TEST_F(CanvasInDC, ReleaseGivesTheDCItsObjectBack) {
 
 // A scaler that fails leaves the grey canvas in the DC; only its header bitmap goes.
 TEST_F(CanvasInDC, UnloadingTheHeaderKeepsTheCanvasSelected) {
-    PictureHandle source = MakePicture(2, 2, 24);
+    BitmapHandle source = MakePicture(2, 2, 24);
     Canvas canvas;
     ASSERT_EQ(canvas.Build(source.get(), 4, 4, dc), 1);
     canvas.UnloadHeader();
@@ -219,8 +219,8 @@ TEST_F(CanvasInDC, UnloadingTheHeaderKeepsTheCanvasSelected) {
 }
 
 TEST_F(CanvasInDC, RebuildingReplacesTheOldCanvas) {
-    PictureHandle first = MakePicture(2, 2, 8);
-    PictureHandle second = MakePicture(2, 2, 24);
+    BitmapHandle first = MakePicture(2, 2, 8);
+    BitmapHandle second = MakePicture(2, 2, 24);
     Canvas canvas;
     ASSERT_EQ(canvas.Build(first.get(), 4, 2, dc), 1);
     const HGDIOBJ oldSection = canvas.bitmap.GetSafeHandle();
@@ -248,7 +248,7 @@ TEST_F(CanvasInDC, ReplacesABitmapSelectedBeforeTheFirstBuild) {
     EXPECT_EQ(canvas.previousObject, own);
     EXPECT_EQ(Selected(), placeholder);
 
-    PictureHandle source = MakePicture(2, 2, 8);
+    BitmapHandle source = MakePicture(2, 2, 8);
     ASSERT_EQ(canvas.Build(source.get(), 4, 4, dc), 1);
     EXPECT_FALSE(Alive(placeholder));
     EXPECT_EQ(canvas.previousObject, own);
@@ -256,7 +256,7 @@ TEST_F(CanvasInDC, ReplacesABitmapSelectedBeforeTheFirstBuild) {
 
 // The header bitmap stays until the next build of its kind unloads it.
 TEST_F(CanvasInDC, WithoutADIBSectionOnlyTheHeaderIsLeft) {
-    PictureHandle source = MakePicture(2, 2, 8);
+    BitmapHandle source = MakePicture(2, 2, 8);
     Canvas canvas;
     ASSERT_EQ(canvas.Build(source.get(), 4, 4, dc), 1);
     EXPECT_EQ(canvas.Build(source.get(), 0, 4, dc), 0);
@@ -271,7 +271,7 @@ TEST_F(CanvasInDC, WithoutADIBSectionOnlyTheHeaderIsLeft) {
 }
 
 TEST_F(CanvasInDC, ADCThatTakesNoBitmapFailsTheBuild) {
-    PictureHandle source = MakePicture(2, 2, 8);
+    BitmapHandle source = MakePicture(2, 2, 8);
     CDC none;
     Canvas canvas;
     EXPECT_EQ(canvas.Build(source.get(), 4, 4, none), 0);
@@ -286,7 +286,7 @@ TEST_F(CanvasInDC, ADCThatTakesNoBitmapFailsTheBuild) {
 // The frame render builds on the worker's thread and the region render on the GUI thread;
 // apart from their DCs and canvases they share only the table of GDI objects.
 TEST(Canvas, TwoThreadsBuildInTheirOwnDCsAtOnce) {
-    PictureHandle source = MakePicture(4, 4, 8);
+    BitmapHandle source = MakePicture(4, 4, 8);
     auto render = [&source](unsigned width) {
         CDC dc;
         dc.CreateCompatibleDC(nullptr);

@@ -28,7 +28,7 @@ struct Screen {
 };
 
 Screen ReadScreen(const CHeadlessView& view) {
-    PictureHandle copy(view.CopyScreen());
+    BitmapHandle copy(view.CopyScreen());
     Screen screen;
     screen.width = static_cast<int>(FreeImage_GetWidth(copy.get()));
     screen.height = static_cast<int>(FreeImage_GetHeight(copy.get()));
@@ -41,9 +41,8 @@ Screen ReadScreen(const CHeadlessView& view) {
 
 // A 32-bit picture, straight alpha, each pixel from `pixel(x, yFromTop)`.
 template <typename Pixel>
-PictureHandle Rgba(unsigned width, unsigned height, Pixel pixel) {
-    PictureHandle picture(
-        FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 32));
+BitmapHandle Rgba(unsigned width, unsigned height, Pixel pixel) {
+    BitmapHandle picture(FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 32));
     for (unsigned y = 0; y < height; ++y) {
         BYTE* row = FreeImage_GetScanLine(picture.get(), static_cast<int>(height - 1 - y));
         for (unsigned x = 0; x < width; ++x) {
@@ -59,7 +58,7 @@ RenderOptions View(int width, int height, int mode, int zoomSteps = 0) {
     options.viewWidth = width;
     options.viewHeight = height;
     options.scrollBar = 7;
-    options.mode = mode;
+    options.mode = static_cast<RescaleMode>(mode);
     options.zoomSteps = zoomSteps;
     return options;
 }
@@ -74,7 +73,7 @@ class Checkerboard : public testing::TestWithParam<int> {
 // A red disc on transparent black, shrunk three times: where a mode averages, its edge pixels
 // mix red with the squares' grey, never with the black hidden under the transparent pixels.
 TEST_P(Checkerboard, AShrunkDiscOnTransparentBlackHasNoDarkRing) {
-    const PictureHandle disc = Rgba(300, 300, [](unsigned x, unsigned y) {
+    const BitmapHandle disc = Rgba(300, 300, [](unsigned x, unsigned y) {
         const int dx = static_cast<int>(x) - 150;
         const int dy = static_cast<int>(y) - 150;
         return dx * dx + dy * dy < 120 * 120 ? RGBQUAD{0, 0, 255, 255} : RGBQUAD{0, 0, 0, 0};
@@ -114,7 +113,7 @@ TEST_P(Checkerboard, AShrunkDiscOnTransparentBlackHasNoDarkRing) {
 // A transparent picture enlarged past the view: every screen pixel shows the square of its
 // logical point, whether a frame, a scroll's strips or a repaint through the regions drew it.
 TEST_P(Checkerboard, TheSquaresAreFixedOnTheScreenAndScrollWithIt) {
-    const PictureHandle clear = Rgba(40, 30, [](unsigned x, unsigned y) {
+    const BitmapHandle clear = Rgba(40, 30, [](unsigned x, unsigned y) {
         return x == 39 && y == 29 ? RGBQUAD{9, 9, 9, 255} : RGBQUAD{50, 60, 70, 0};
     });
     std::optional<DisplayForm> form = MakeDisplayForm(clear.get());

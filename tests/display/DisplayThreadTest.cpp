@@ -4,12 +4,14 @@
 #include "display/RescaleModes.h"
 #include "display/Zoom.h"
 #include "pixels/PixelLayout.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "scalers/Scalers.h"
 #include "support/TestPictures.h"
 #include "tools/RenderSession.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -23,7 +25,7 @@ RenderOptions View(int width, int height) {
 }
 
 std::vector<BYTE> ScreenBytes(const CHeadlessView& view) {
-    PictureHandle screen(view.CopyScreen());
+    BitmapHandle screen(view.CopyScreen());
     const unsigned width = FreeImage_GetWidth(screen.get());
     const unsigned height = FreeImage_GetHeight(screen.get());
     std::vector<BYTE> bytes;
@@ -60,7 +62,7 @@ CPoint CanvasOrigin(CRenderSession& session) {
 }
 
 TEST(DisplayThread, MeasuresTheViewAndFitsThePictureBeforeTheFirstMessage) {
-    PictureHandle picture = MakeFlatPicture(1000, 1600, 8, 90);
+    BitmapHandle picture = MakeFlatPicture(1000, 1600, 8, 90);
     CRenderSession session(picture.get(), View(1000, 800));
     ASSERT_TRUE(session.Start());
     session.WaitForWorker();
@@ -70,7 +72,7 @@ TEST(DisplayThread, MeasuresTheViewAndFitsThePictureBeforeTheFirstMessage) {
     EXPECT_EQ(state.fitDivisor, 2.0f);
     EXPECT_EQ(state.fitByHeight, 1);
     EXPECT_EQ(state.zoomDivisor, 2.0f);
-    EXPECT_EQ(state.rescaleMode, 1);
+    EXPECT_EQ(state.rescaleMode, RescaleMode::kAreaLinear);
     EXPECT_FALSE(state.hasFrame);
 }
 
@@ -88,7 +90,7 @@ class FrameRenderTest : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameRenderTest, SetsTheViewsScrollGeometryAndTheCanvasOrigin) {
     const FrameCase& c = GetParam();
-    PictureHandle picture = MakeFlatPicture(c.width, c.height, 24, 50);
+    BitmapHandle picture = MakeFlatPicture(c.width, c.height, 24, 50);
     RenderOptions options = View(1280, 900);
     options.zoomSteps = c.zoomSteps;
     CRenderSession session(picture.get(), options);
@@ -110,8 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"OneStepIn", 3000, 2000, -1, {1407, 938}, {72, 28}, {-72, -28}, {1263, 883}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The worker leaves room for scroll bars as thick as the system metrics say when it starts,
+// as the shell sets them from its style: here a vertical bar of 9 and a horizontal one of 11.
+// Picture 300 x 300 in a view 100 x 80, three steps in from the fit of 3.75: scaled 106 x 106,
+// wider and taller than the view.
+TEST(DisplayThread, TheCanvasLeavesRoomForScrollBarsAsThickAsTheMetricsSay) {
+    BitmapHandle picture = MakeFlatPicture(300, 300, 8, 7);
+    RenderOptions options = View(100, 80);
+    options.scrollBar = 11;
+    options.zoomSteps = -3;
+    CRenderSession session(picture.get(), options);
+    SetSystemMetric(SM_CXVSCROLL, 9);
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.RenderFrames());
+    const DisplayState state = session.Worker().State();
+    EXPECT_EQ(state.scaledWidth, 106u);
+    EXPECT_EQ(state.canvasWidth, 91u);
+    EXPECT_EQ(state.canvasHeight, 69u);
+}
+
 TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
-    PictureHandle picture = MakeFlatPicture(50, 40, 8, 7);
+    BitmapHandle picture = MakeFlatPicture(50, 40, 8, 7);
     CRenderSession session(picture.get(), View(100, 80));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
@@ -122,7 +143,7 @@ TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
     const DisplayState before = session.Worker().State();
     const int zoomTexts = session.Frame().ZoomMessages();
     const int paints = session.View().Paints();
-    EXPECT_NEAR(before.zoomDivisor, 49.79f, 0.01f);
+    EXPECT_EQ(before.zoomDivisor, std::bit_cast<float>(0x42472410u));  // 49.785217
 
     session.View().Wheel(true);
     session.WaitForWorker();
@@ -133,13 +154,14 @@ TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
 
     session.View().Wheel(false);
     session.WaitForWorker();
-    EXPECT_EQ(session.Worker().State().zoomDivisor, before.zoomDivisor * kZoomInFactor);
+    EXPECT_EQ(session.Worker().State().zoomDivisor,
+              std::bit_cast<float>(0x42350982u));  // 45.259285
 }
 
 // Notches that queue up while a frame is drawn are drawn as one frame at the zoom the last of
 // them reaches, and the zoom text ends there.
 TEST(DisplayThread, ABurstOfWheelStepsDrawsOnlyTheNewestZoom) {
-    PictureHandle picture = MakeRandomPicture(300, 200, 24, 8);
+    BitmapHandle picture = MakeRandomPicture(300, 200, 24, 8);
     CRenderSession session(picture.get(), View(128, 90));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
@@ -163,7 +185,7 @@ TEST(DisplayThread, ABurstOfWheelStepsDrawsOnlyTheNewestZoom) {
 }
 
 TEST(DisplayThread, FitAfterStepsRendersAtTheFitDivisorAgain) {
-    PictureHandle picture = MakeFlatPicture(300, 200, 24, 9);
+    BitmapHandle picture = MakeFlatPicture(300, 200, 24, 9);
     RenderOptions options = View(128, 90);
     options.zoomSteps = -5;
     options.fit = true;
@@ -178,20 +200,20 @@ TEST(DisplayThread, FitAfterStepsRendersAtTheFitDivisorAgain) {
 class RescaleModeTest : public testing::TestWithParam<int> {};
 
 TEST_P(RescaleModeTest, DrawsTheFrame) {
-    PictureHandle picture = MakeRandomPicture(90, 60, 24, 3);
+    BitmapHandle picture = MakeRandomPicture(90, 60, 24, 3);
     RenderOptions options = View(64, 48);
-    options.mode = GetParam();
+    options.mode = static_cast<RescaleMode>(GetParam());
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
     EXPECT_TRUE(session.RenderFrames());
-    EXPECT_EQ(session.Worker().State().rescaleMode, GetParam());
+    EXPECT_EQ(session.Worker().State().rescaleMode, static_cast<RescaleMode>(GetParam()));
     EXPECT_FALSE(AllGrey(ScreenBytes(session.View())));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMenuEntry, RescaleModeTest, testing::Range(1, 10));
 
 TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
-    PictureHandle picture = MakeRandomPicture(300, 200, 24, 4);
+    BitmapHandle picture = MakeRandomPicture(300, 200, 24, 4);
     RenderOptions options = View(128, 90);
     options.zoomSteps = -1;
     CRenderSession session(picture.get(), options);
@@ -206,7 +228,7 @@ TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
     session.WaitForWorker();
     EXPECT_EQ(session.Worker().LastFrameResult(), 0);
     const DisplayState after = session.Worker().State();
-    EXPECT_EQ(after.rescaleMode, 10);
+    EXPECT_EQ(after.rescaleMode, static_cast<RescaleMode>(10));
     EXPECT_EQ(after.zoomDivisor, before.zoomDivisor);
     EXPECT_EQ(after.scaledWidth, before.scaledWidth);
     EXPECT_EQ(session.View().ScrollPosition(), scroll);
@@ -216,10 +238,10 @@ TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
 
 // A picture's next frame is drawn again as the view stands: at its zoom, in its mode.
 TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
-    PictureHandle picture = MakeRandomPicture(300, 200, 24, 4);
+    BitmapHandle picture = MakeRandomPicture(300, 200, 24, 4);
     RenderOptions options = View(128, 90);
     options.zoomSteps = -1;
-    options.mode = 3;
+    options.mode = RescaleMode::kNearest;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
@@ -230,13 +252,13 @@ TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
     session.WaitForWorker();
     EXPECT_EQ(session.Worker().LastFrameResult(), 1);
     const DisplayState after = session.Worker().State();
-    EXPECT_EQ(after.rescaleMode, 3);
+    EXPECT_EQ(after.rescaleMode, RescaleMode::kNearest);
     EXPECT_EQ(after.zoomDivisor, before.zoomDivisor);
     EXPECT_EQ(after.scaledWidth, before.scaledWidth);
 }
 
 TEST(DisplayThread, DivisorExactlyOneDrawsWithTheEnlargeScaler) {
-    PictureHandle picture = MakeRandomPicture(40, 30, 24, 5);
+    BitmapHandle picture = MakeRandomPicture(40, 30, 24, 5);
     CRenderSession session(picture.get(), View(64, 48));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
@@ -258,7 +280,7 @@ TEST(DisplayThread, DivisorExactlyOneDrawsWithTheEnlargeScaler) {
 // at the bottom through the region render, which must show what a repaint of the whole
 // view at the new position shows there.
 TEST(RegionRender, AStripExposedByScrollingEqualsTheSameRowsOfTheWholeView) {
-    PictureHandle picture = MakeRandomPicture(100, 400, 24, 6);
+    BitmapHandle picture = MakeRandomPicture(100, 400, 24, 6);
     RenderOptions options = View(160, 120);
     options.zoomSteps = -8;
     CRenderSession session(picture.get(), options);
@@ -281,10 +303,9 @@ TEST(RegionRender, AStripExposedByScrollingEqualsTheSameRowsOfTheWholeView) {
 }
 
 // A repaint narrower than the view, in the direction in which the picture fits, must put
-// the picture where a repaint of the view's whole width puts it. (Regions are compared with
-// regions of the same rows: the area scalers anchor a region's rows on its bottom edge.)
+// the picture where a repaint of the view's whole width puts it.
 TEST(RegionRender, APartialRepaintShowsWhatAFullWidthRepaintShowsThere) {
-    PictureHandle picture = MakeRandomPicture(100, 400, 8, 7);
+    BitmapHandle picture = MakeRandomPicture(100, 400, 8, 7);
     RenderOptions options = View(160, 120);
     options.zoomSteps = -8;
     CRenderSession session(picture.get(), options);
@@ -304,7 +325,7 @@ TEST(RegionRender, APartialRepaintShowsWhatAFullWidthRepaintShowsThere) {
 // Until the worker has rendered the frame for a view that grew, the view shows grey where no
 // canvas pixel lies, and where a region reaches past the scaled picture.
 TEST(RegionRender, AViewLargerThanTheCanvasIsGreyBeyondIt) {
-    PictureHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
+    BitmapHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
     RenderOptions options = View(120, 100);
     options.scrollBar = 10;
     options.zoomSteps = -15;
@@ -340,7 +361,7 @@ TEST(RegionRender, AViewLargerThanTheCanvasIsGreyBeyondIt) {
 }
 
 TEST(RegionRender, AfterTheWorkerStoppedTheViewShowsGreyNotStalePixels) {
-    PictureHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
+    BitmapHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
     RenderOptions options = View(160, 120);
     options.zoomSteps = -8;
     CRenderSession session(picture.get(), options);
@@ -353,7 +374,7 @@ TEST(RegionRender, AfterTheWorkerStoppedTheViewShowsGreyNotStalePixels) {
 }
 
 TEST(DisplayThread, DestructionBlanksTheZoomText) {
-    PictureHandle picture = MakeFlatPicture(20, 20, 8, 1);
+    BitmapHandle picture = MakeFlatPicture(20, 20, 8, 1);
     CHeadlessFrame frame;
     CHeadlessView view(64, 48, 17);
     auto worker = std::make_unique<CDisplayThread>(picture.get(), view.CanvasDC(), view.RegionDC(),

@@ -25,11 +25,12 @@ struct Drawn {
     GuardedTarget target{0, kFill};
 };
 
-Drawn Draw(int mode, float divisor, ScaleRequest request, std::uint32_t depth, unsigned bands) {
+Drawn Draw(RescaleMode mode, float divisor, ScaleRequest request, std::uint32_t depth,
+           unsigned bands) {
     Drawn drawn;
     drawn.target = GuardedTarget(
         std::size_t{RowStride(request.canvasWidth, depth)} * request.canvasHeight, kFill);
-    auto palette = GreyRamp(mode % 2 == 0);
+    auto palette = GreyRamp(static_cast<int>(mode) % 2 == 0);
     request.targetBits = drawn.target.data();
     request.targetPalette = palette.data();
     drawn.result = bands == 0 ? ScaleInMode(mode, divisor, request)
@@ -50,7 +51,7 @@ class FrameBands : public testing::TestWithParam<int> {
 };
 
 TEST_P(FrameBands, HoldTheBytesOfOneWholeDraw) {
-    const int mode = GetParam();
+    const auto mode = static_cast<RescaleMode>(GetParam());
     std::mt19937 random(31 + static_cast<std::uint32_t>(mode));
     for (const InstructionSet set : SupportedInstructionSets()) {
         ChooseInstructionSet(set);
@@ -66,7 +67,7 @@ TEST_P(FrameBands, HoldTheBytesOfOneWholeDraw) {
                 const std::uint32_t canvasWidth = 1 + random() % (scaledWidth + 40);
                 const std::uint32_t canvasHeight = 1 + random() % (scaledHeight + 40);
                 const std::uint32_t depth = CanvasDepth(bpp);
-                const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
+                const BitmapHandle picture = MakeRandomPicture(width, height, bpp, random());
                 const ScaleRequest request =
                     FrameRequest(picture.get(), scaledWidth, scaledHeight, canvasWidth,
                                  canvasHeight, nullptr, nullptr);
@@ -89,7 +90,7 @@ TEST_P(FrameBands, HoldTheBytesOfOneWholeDraw) {
 }
 
 // The whole draw of a picture with transparency: the mode's scaler, then the checkerboard.
-Drawn DrawWithAlpha(int mode, float divisor, ScaleRequest request, const FrameAlpha& alpha,
+Drawn DrawWithAlpha(RescaleMode mode, float divisor, ScaleRequest request, const FrameAlpha& alpha,
                     unsigned bands) {
     constexpr std::uint32_t kDepth = 24;
     Drawn drawn;
@@ -108,7 +109,7 @@ Drawn DrawWithAlpha(int mode, float divisor, ScaleRequest request, const FrameAl
 }
 
 TEST_P(FrameBands, WithTransparencyHoldTheBytesOfOneWholeDrawOverTheCheckerboard) {
-    const int mode = GetParam();
+    const auto mode = static_cast<RescaleMode>(GetParam());
     std::mt19937 random(57 + static_cast<std::uint32_t>(mode));
     for (const InstructionSet set : SupportedInstructionSets()) {
         ChooseInstructionSet(set);
@@ -120,7 +121,7 @@ TEST_P(FrameBands, WithTransparencyHoldTheBytesOfOneWholeDrawOverTheCheckerboard
                 std::max<std::uint32_t>(1, static_cast<std::uint32_t>(height / divisor + 0.5f));
             const std::uint32_t canvasWidth = 1 + random() % (scaledWidth + 40);
             const std::uint32_t canvasHeight = 1 + random() % (scaledHeight + 40);
-            const PictureHandle picture = MakeRandomPicture(width, height, 32, random());
+            const BitmapHandle picture = MakeRandomPicture(width, height, 32, random());
             std::optional<DisplayForm> form = MakeDisplayForm(picture.get());
             ASSERT_TRUE(form && form->Alpha());
             ScaleRequest request = FrameRequest(form->Colour(), scaledWidth, scaledHeight,
@@ -154,18 +155,20 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, FrameBands, testing::Range(1, 10),
 
 TEST(FrameBandCount, CutsAFrameForEveryThreadButDrawsARefusedPictureOnce) {
     SetBandThreads(4);
-    const PictureHandle colour = MakeRandomPicture(64, 64, 24, 1);
-    const PictureHandle sixteen = MakeRandomPicture(64, 64, 16, 2);
+    const BitmapHandle colour = MakeRandomPicture(64, 64, 24, 1);
+    const BitmapHandle sixteen = MakeRandomPicture(64, 64, 16, 2);
     const ScaleRequest tall = FrameRequest(colour.get(), 64, 64, 1920, 1080, nullptr, nullptr);
     const ScaleRequest low = FrameRequest(colour.get(), 64, 64, 1920, 40, nullptr, nullptr);
-    EXPECT_EQ(FrameBandCount(1, tall), 8u);
-    EXPECT_EQ(FrameBandCount(1, low), 1u);
-    EXPECT_EQ(FrameBandCount(8, FrameRequest(sixteen.get(), 64, 64, 1920, 1080, nullptr, nullptr)),
+    EXPECT_EQ(FrameBandCount(RescaleMode::kAreaLinear, tall), 8u);
+    EXPECT_EQ(FrameBandCount(RescaleMode::kAreaLinear, low), 1u);
+    EXPECT_EQ(FrameBandCount(RescaleMode::kBilinear,
+                             FrameRequest(sixteen.get(), 64, 64, 1920, 1080, nullptr, nullptr)),
               1u);
-    EXPECT_EQ(FrameBandCount(3, FrameRequest(sixteen.get(), 64, 64, 1920, 1080, nullptr, nullptr)),
+    EXPECT_EQ(FrameBandCount(RescaleMode::kNearest,
+                             FrameRequest(sixteen.get(), 64, 64, 1920, 1080, nullptr, nullptr)),
               8u);
     SetBandThreads(1);
-    EXPECT_EQ(FrameBandCount(1, tall), 1u);
+    EXPECT_EQ(FrameBandCount(RescaleMode::kAreaLinear, tall), 1u);
     SetBandThreads(0);
 }
 

@@ -32,7 +32,7 @@ Rendered RenderInMode(int mode, float divisor, ScaleRequest request, std::uint32
     auto palette = GreyRamp();
     request.targetBits = rendered.target.data();
     request.targetPalette = palette.data();
-    rendered.result = ScaleInMode(mode, divisor, request);
+    rendered.result = ScaleInMode(static_cast<RescaleMode>(mode), divisor, request);
     return rendered;
 }
 
@@ -52,7 +52,7 @@ TEST_P(RegionCrop, IsTheSameCropOfTheWholeScaledPicture) {
             const std::uint32_t scaledWidth = Scaled(width, divisor);
             const std::uint32_t scaledHeight = Scaled(height, divisor);
             const std::uint32_t depth = CanvasDepth(bpp);
-            const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
+            const BitmapHandle picture = MakeRandomPicture(width, height, bpp, random());
             const Rendered whole =
                 RenderInMode(mode, divisor,
                              FrameRequest(picture.get(), scaledWidth, scaledHeight, scaledWidth,
@@ -104,7 +104,7 @@ TEST_P(RegionCrop, AFrameWindowAtAnyStartIsTheSameCrop) {
             const std::uint32_t scaledWidth = Scaled(width, divisor);
             const std::uint32_t scaledHeight = Scaled(height, divisor);
             const std::uint32_t depth = CanvasDepth(bpp);
-            const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
+            const BitmapHandle picture = MakeRandomPicture(width, height, bpp, random());
             const Rendered whole =
                 RenderInMode(mode, divisor,
                              FrameRequest(picture.get(), scaledWidth, scaledHeight, scaledWidth,

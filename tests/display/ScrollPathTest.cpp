@@ -34,7 +34,7 @@ struct Screen {
 };
 
 Screen ReadScreen(const CHeadlessView& view) {
-    PictureHandle copy(view.CopyScreen());
+    BitmapHandle copy(view.CopyScreen());
     Screen screen;
     screen.width = static_cast<int>(FreeImage_GetWidth(copy.get()));
     screen.height = static_cast<int>(FreeImage_GetHeight(copy.get()));
@@ -97,7 +97,7 @@ RenderOptions OptionsOf(const ScrollCase& c) {
     options.viewWidth = c.viewWidth;
     options.viewHeight = c.viewHeight;
     options.scrollBar = 7;
-    options.mode = c.mode;
+    options.mode = static_cast<RescaleMode>(c.mode);
     options.zoomSteps = c.zoomSteps;
     return options;
 }
@@ -106,10 +106,10 @@ RenderOptions OptionsOf(const ScrollCase& c) {
 // as wide (tall) as the scaled picture where it is wider (taller) than the canvas, and the
 // canvas's size where it fits, so a fitting picture is centred as in the canvas.
 Screen WholeScaledPicture(FIBITMAP* picture, const DisplayState& state) {
-    const bool across = state.scaledWidth > state.canvasWidth;
-    const bool down = state.scaledHeight > state.canvasHeight;
-    const std::uint32_t width = across ? state.scaledWidth : state.canvasWidth;
-    const std::uint32_t height = down ? state.scaledHeight : state.canvasHeight;
+    const bool horizontal = state.scaledWidth > state.canvasWidth;
+    const bool vertical = state.scaledHeight > state.canvasHeight;
+    const std::uint32_t width = horizontal ? state.scaledWidth : state.canvasWidth;
+    const std::uint32_t height = vertical ? state.scaledHeight : state.canvasHeight;
     CDC canvasDC;
     canvasDC.CreateCompatibleDC(nullptr);
     Canvas canvas;
@@ -177,7 +177,7 @@ TEST_P(ScrollPath, IsSeamlessInTheMode) {
     int scrolled = 0;
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(Describe(c));
-        const PictureHandle picture = MakeRandomPicture(c.width, c.height, c.bpp, random());
+        const BitmapHandle picture = MakeRandomPicture(c.width, c.height, c.bpp, random());
         CRenderSession session(picture.get(), OptionsOf(c));
         ASSERT_TRUE(session.Start());
         if (!session.RenderFrames()) {
@@ -224,14 +224,14 @@ TEST_P(ScrollPath, IsSeamlessInTheMode) {
             << "after the path, at " << at.x << "," << at.y;
 
         const DisplayState state = session.Worker().State();
-        const bool across = state.scaledWidth > state.canvasWidth;
-        const bool down = state.scaledHeight > state.canvasHeight;
+        const bool horizontal = state.scaledWidth > state.canvasWidth;
+        const bool vertical = state.scaledHeight > state.canvasHeight;
         const std::uint64_t wholePixels =
-            std::uint64_t{across ? state.scaledWidth : state.canvasWidth} *
-            (down ? state.scaledHeight : state.canvasHeight);
+            std::uint64_t{horizontal ? state.scaledWidth : state.canvasWidth} *
+            (vertical ? state.scaledHeight : state.canvasHeight);
         if (wholePixels <= kMostWholePixels) {
             const Screen whole = WholeScaledPicture(picture.get(), state);
-            ASSERT_EQ(Difference(redrawn, whole, across ? at.x : 0, down ? at.y : 0), "")
+            ASSERT_EQ(Difference(redrawn, whole, horizontal ? at.x : 0, vertical ? at.y : 0), "")
                 << "against the whole scaled picture, at " << at.x << "," << at.y;
         }
     }

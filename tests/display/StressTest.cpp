@@ -16,7 +16,7 @@ namespace {
 // changes reach the worker; the worker is then stopped with renders still queued. Passing
 // means no deadlock, and under the thread sanitizer no race.
 TEST(DisplayStress, PaintsAndRequestsInterleaveAndShutdownStopsAMidRenderWorker) {
-    PictureHandle picture = MakeRandomPicture(240, 180, 24, 11);
+    BitmapHandle picture = MakeRandomPicture(240, 180, 24, 11);
     RenderOptions options;
     options.viewWidth = 96;
     options.viewHeight = 72;

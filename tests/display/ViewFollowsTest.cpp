@@ -39,7 +39,7 @@ class ViewSizeTest : public testing::TestWithParam<RefitCase> {};
 // manager shrank by its title bar, and the window un-maximised.
 TEST_P(ViewSizeTest, APictureAtTheFitIsFittedAgainWhenTheViewChanges) {
     const RefitCase& c = GetParam();
-    PictureHandle picture = MakeFlatPicture(c.width, c.height, 8, 40);
+    BitmapHandle picture = MakeFlatPicture(c.width, c.height, 8, 40);
     CRenderSession session(picture.get(), View(c.first.cx, c.first.cy));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewSize, FitImageFitsTheViewAsItIsNow) {
-    PictureHandle picture = MakeFlatPicture(4272, 2848, 8, 40);
+    BitmapHandle picture = MakeFlatPicture(4272, 2848, 8, 40);
     RenderOptions options = View(1920, 1009);
     options.zoomSteps = -2;
     CRenderSession session(picture.get(), options);
@@ -86,7 +86,7 @@ TEST(ViewSize, FitImageFitsTheViewAsItIsNow) {
 // A zoomed picture keeps its zoom and the point at the middle of the view (each size leaves
 // it within the scroll range).
 TEST(ViewSize, AZoomedPictureKeepsItsZoomAndItsMiddle) {
-    PictureHandle picture = MakeRandomPicture(900, 700, 24, 3);
+    BitmapHandle picture = MakeRandomPicture(900, 700, 24, 3);
     RenderOptions options = View(640, 480);
     options.zoomSteps = -6;
     CRenderSession session(picture.get(), options);
@@ -113,7 +113,7 @@ TEST(ViewSize, AZoomedPictureKeepsItsZoomAndItsMiddle) {
 }
 
 TEST(ViewSize, AnUnchangedSizeRendersNothing) {
-    PictureHandle picture = MakeFlatPicture(300, 200, 24, 9);
+    BitmapHandle picture = MakeFlatPicture(300, 200, 24, 9);
     CRenderSession session(picture.get(), View(128, 90));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
@@ -136,7 +136,7 @@ class NewFrameTest : public testing::TestWithParam<NewFrameCase> {};
 // After a scroll every new frame covers the view again, so what it draws shows at once.
 TEST_P(NewFrameTest, EndsTheScrolledState) {
     const NewFrameCase& c = GetParam();
-    PictureHandle picture = MakeRandomPicture(600, 500, 24, 4);
+    BitmapHandle picture = MakeRandomPicture(600, 500, 24, 4);
     RenderOptions options = View(300, 240);
     options.zoomSteps = -5;
     CRenderSession session(picture.get(), options);
@@ -157,13 +157,13 @@ TEST_P(NewFrameTest, EndsTheScrolledState) {
     }
     // The screen is the new frame's canvas, in the new frame's mode.
     const std::vector<BYTE> shown = [&] {
-        PictureHandle screen(view.CopyScreen());
+        BitmapHandle screen(view.CopyScreen());
         const BYTE* bits = FreeImage_GetBits(screen.get());
         return std::vector<BYTE>(
             bits, bits + FreeImage_GetPitch(screen.get()) * FreeImage_GetHeight(screen.get()));
     }();
     view.Repaint(CRect(view.ClientRect()));
-    PictureHandle repainted(view.CopyScreen());
+    BitmapHandle repainted(view.CopyScreen());
     const BYTE* bits = FreeImage_GetBits(repainted.get());
     EXPECT_EQ(shown, std::vector<BYTE>(bits, bits + FreeImage_GetPitch(repainted.get()) *
                                                         FreeImage_GetHeight(repainted.get())));

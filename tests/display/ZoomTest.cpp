@@ -59,12 +59,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomStepTest,
                          testing::Values(StepCase{"OutFromTwo", 2.0f, true, 2.2f},
                                          StepCase{"InFromOneIsTheFactor", 1.0f, false,
                                                   std::bit_cast<float>(0x3F68BA2Eu)},
-                                         StepCase{"TwiceInIsTheFactorSquared",
+                                         // 0.82644623518, the float product rounded
+                                         StepCase{"TwiceInRoundsTheProductToAFloat",
                                                   std::bit_cast<float>(0x3F68BA2Eu), false,
-                                                  std::bit_cast<float>(0x3F68BA2Eu) *
-                                                      std::bit_cast<float>(0x3F68BA2Eu)}),
+                                                  std::bit_cast<float>(0x3F5391FBu)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Forty-one steps out from 1 reach 49.785217; the forty-second would give 54.76, past 50 times
+// the fit, and is refused; one step in from there gives 45.259285.
 TEST(ZoomStep, FortyOneStepsOutAreAcceptedTheFortySecondRefusedThenOneInAccepted) {
     float zoom = 1.0f;
     for (int step = 1; step <= 41; ++step) {
@@ -72,23 +74,24 @@ TEST(ZoomStep, FortyOneStepsOutAreAcceptedTheFortySecondRefusedThenOneInAccepted
         ASSERT_TRUE(next) << "step " << step;
         zoom = *next;
     }
-    EXPECT_NEAR(zoom, 49.79f, 0.01f);
+    EXPECT_EQ(zoom, std::bit_cast<float>(0x42472410u));
     EXPECT_FALSE(ZoomStep(zoom, true, 1.0f, 500, 400));
-    const auto in = ZoomStep(zoom, false, 1.0f, 500, 400);
-    ASSERT_TRUE(in);
-    EXPECT_LT(*in, zoom);
+    EXPECT_EQ(ZoomStep(zoom, false, 1.0f, 500, 400),
+              std::optional<float>(std::bit_cast<float>(0x42350982u)));
 }
 
+// A 3000-pixel side: ninety steps in from 1 reach 0.00018821617, where it is 15939119 pixels;
+// the ninety-first would make it 17533031, past 2^24, and is refused. A step out is not.
 TEST(ZoomStep, StopsZoomingInBeforeAScaledSidePassesTheLimit) {
     float zoom = 1.0f;
-    int steps = 0;
-    while (const auto next = ZoomStep(zoom, false, 1.0f, 3000, 2000)) {
+    for (int step = 1; step <= 90; ++step) {
+        const auto next = ZoomStep(zoom, false, 1.0f, 3000, 2000);
+        ASSERT_TRUE(next) << "step " << step;
         zoom = *next;
-        ++steps;
-        ASSERT_LT(steps, 1000);
     }
-    EXPECT_LE(ScaledSide(3000, zoom), kMaxScaledSide);
-    EXPECT_GT(ScaledSide(3000, zoom * kZoomInFactor), kMaxScaledSide);
+    EXPECT_EQ(zoom, std::bit_cast<float>(0x39455BE5u));
+    EXPECT_EQ(ScaledSide(3000, zoom), 15939119u);
+    EXPECT_FALSE(ZoomStep(zoom, false, 1.0f, 3000, 2000));
     EXPECT_TRUE(ZoomStep(zoom, true, 1.0f, 3000, 2000));
 }
 

@@ -62,7 +62,7 @@ TEST_F(BackgroundLoadTest, HandsTheResultBackOnTheOwnersThread) {
 // picture.
 TEST_F(BackgroundLoadTest, HandsBackThePicturesDisplayFormMadeOnTheWaitingThread) {
     const std::string path = PathOf("palette.png");
-    PictureHandle palette = MakeFlatPicture(9, 4, 8, 2);
+    BitmapHandle palette = MakeFlatPicture(9, 4, 8, 2);
     FreeImage_GetPalette(palette.get())[2] = RGBQUAD{10, 20, 250, 0};
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, palette.get(), path.c_str(), 0));
     std::optional<LoadResult> result;

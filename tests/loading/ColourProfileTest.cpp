@@ -79,7 +79,7 @@ class ColourProfile : public LoaderFixture {
     // A flat 24-bit picture of a soft green, carrying `profile`, as a PNG or a TIFF.
     std::string SaveWithProfile(const std::vector<BYTE>& profile,
                                 FREE_IMAGE_FORMAT format = FIF_PNG) {
-        PictureHandle picture = MakeFlatPicture(6, 4, 24, 0);
+        BitmapHandle picture = MakeFlatPicture(6, 4, 24, 0);
         for (unsigned y = 0; y < 4; ++y) {
             for (unsigned x = 0; x < 6; ++x) {
                 RGBQUAD green{128, 200, 128, 0};

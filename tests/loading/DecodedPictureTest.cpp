@@ -36,8 +36,8 @@ class AnswerFile {
 };
 
 // An 8-bit picture with a colour palette and a transparency table, and two messages.
-PictureHandle WriteAnswer(const AnswerFile& file) {
-    PictureHandle picture = MakeRandomPicture(5, 3, 8, 42);
+BitmapHandle WriteAnswer(const AnswerFile& file) {
+    BitmapHandle picture = MakeRandomPicture(5, 3, 8, 42);
     RGBQUAD* palette = FreeImage_GetPalette(picture.get());
     for (int i = 0; i < 256; ++i) {
         palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 3),
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CorruptAnswers, testing::ValuesIn(kCorruptAnswers
 
 TEST(DecodedPicture, WellFormedAnswerRebuildsThePictureAndItsMessages) {
     AnswerFile file;
-    PictureHandle original = WriteAnswer(file);
+    BitmapHandle original = WriteAnswer(file);
     const DecodedAnswer answer = ReadDecodedPicture(file.descriptor(), kBudget);
     ASSERT_EQ(answer.status, AnswerStatus::kPicture);
     const std::vector<DecoderMessage> messages{{FIF_PNG, "first"}, {FIF_UNKNOWN, "second"}};
@@ -228,7 +228,7 @@ TEST(DecodedPicture, AnswerThatCannotBeSealedIsRefused) {
 // offset that is no page boundary.
 TEST(DecodedPicture, PixelsAlreadyInTheFileAreMappedWhereTheyLie) {
     AnswerFile file;
-    PictureHandle picture = MakeRandomPicture(301, 17, 24, 7);
+    BitmapHandle picture = MakeRandomPicture(301, 17, 24, 7);
     const std::uint64_t offset = kAnswerAreaBytes + 3 * 4096 + 48;
     const std::size_t bytes = FreeImage_GetPitch(picture.get()) * 17;
     ASSERT_EQ(pwrite(file.descriptor(), FreeImage_GetBits(picture.get()), bytes,

@@ -43,26 +43,26 @@ Bgr ShownPixel(FIBITMAP* bitmap, unsigned x) {
     }
 }
 
-PictureHandle Palettised(unsigned bpp, std::vector<RGBQUAD> palette, std::vector<BYTE> row) {
-    PictureHandle picture = MakePicture(static_cast<unsigned>(row.size()) * 8 / bpp, 1, bpp);
+BitmapHandle Palettised(unsigned bpp, std::vector<RGBQUAD> palette, std::vector<BYTE> row) {
+    BitmapHandle picture = MakePicture(static_cast<unsigned>(row.size()) * 8 / bpp, 1, bpp);
     std::copy(palette.begin(), palette.end(), FreeImage_GetPalette(picture.get()));
     std::memcpy(FreeImage_GetScanLine(picture.get(), 0), row.data(), row.size());
     return picture;
 }
 
 template <typename Sample>
-PictureHandle OfType(FREE_IMAGE_TYPE type, unsigned bpp, std::vector<Sample> samples,
-                     unsigned width) {
-    PictureHandle picture(
+BitmapHandle OfType(FREE_IMAGE_TYPE type, unsigned bpp, std::vector<Sample> samples,
+                    unsigned width) {
+    BitmapHandle picture(
         FreeImage_AllocateT(type, static_cast<int>(width), 1, static_cast<int>(bpp)));
     std::memcpy(FreeImage_GetScanLine(picture.get(), 0), samples.data(),
                 samples.size() * sizeof(Sample));
     return picture;
 }
 
-PictureHandle Sixteen(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
-                      std::vector<WORD> pixels) {
-    PictureHandle picture(
+BitmapHandle Sixteen(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
+                     std::vector<WORD> pixels) {
+    BitmapHandle picture(
         FreeImage_AllocateT(FIT_BITMAP, static_cast<int>(pixels.size()), 1, 16, red, green, blue));
     std::memcpy(FreeImage_GetScanLine(picture.get(), 0), pixels.data(), pixels.size() * 2);
     return picture;
@@ -70,7 +70,7 @@ PictureHandle Sixteen(std::uint32_t red, std::uint32_t green, std::uint32_t blue
 
 struct FormCase {
     const char* name;
-    std::function<PictureHandle()> make;
+    std::function<BitmapHandle()> make;
     bool copy;
     unsigned formBpp;           // of the form's colour bitmap
     std::vector<Bgr> expected;  // the bottom row's first pixels, as shown
@@ -211,7 +211,7 @@ class DisplayFormOf : public testing::TestWithParam<FormCase> {};
 
 TEST_P(DisplayFormOf, ShowsTheColoursThePictureMeans) {
     const FormCase& row = GetParam();
-    PictureHandle picture = row.make();
+    BitmapHandle picture = row.make();
     ASSERT_TRUE(CanDisplay(picture.get()));
     std::optional<DisplayForm> form = MakeDisplayForm(picture.get());
     ASSERT_TRUE(form);
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, DisplayFormOf, testing::ValuesIn(kFormCases),
 
 // Light that doubles from pixel to pixel, over three orders of magnitude.
 template <typename Sample, typename Make>
-PictureHandle Gradient(FREE_IMAGE_TYPE type, unsigned bpp, Make sample) {
+BitmapHandle Gradient(FREE_IMAGE_TYPE type, unsigned bpp, Make sample) {
     std::vector<Sample> samples;
     for (int i = 0; i < 12; ++i) {
         samples.push_back(sample(0.001f * std::pow(2.0f, static_cast<float>(i))));
@@ -250,7 +250,7 @@ PictureHandle Gradient(FREE_IMAGE_TYPE type, unsigned bpp, Make sample) {
 }
 
 TEST(DisplayFormToneMapping, KeepsAGradientInOrderAndSpreadsItOverTheScreensRange) {
-    const std::pair<const char*, PictureHandle> pictures[] = {
+    const std::pair<const char*, BitmapHandle> pictures[] = {
         {"float", Gradient<float>(FIT_FLOAT, 32, [](float v) { return v; })},
         {"rgbf", Gradient<FIRGBF>(FIT_RGBF, 96,
                                   [](float v) {
@@ -280,12 +280,12 @@ TEST(DisplayFormToneMapping, KeepsAGradientInOrderAndSpreadsItOverTheScreensRang
 
 struct AlphaCase {
     const char* name;
-    std::function<PictureHandle()> make;
+    std::function<BitmapHandle()> make;
     std::vector<Bgr> colour;  // premultiplied
     std::vector<int> alpha;   // empty: the picture is opaque and drawn as it is
 };
 
-PictureHandle ThirtyTwo(std::vector<BYTE> bgra) {
+BitmapHandle ThirtyTwo(std::vector<BYTE> bgra) {
     return MakePicture(static_cast<unsigned>(bgra.size() / 4), 1, 32, {bgra});
 }
 
@@ -313,7 +313,7 @@ const AlphaCase kAlphaCases[] = {
          std::vector<RGBQUAD> palette(256, Rgb(0, 0, 0));
          palette[1] = Rgb(255, 255, 255);
          palette[2] = Rgb(0, 0, 200);
-         PictureHandle picture = Palettised(8, palette, {1, 2, 0, 0});
+         BitmapHandle picture = Palettised(8, palette, {1, 2, 0, 0});
          BYTE table[3] = {255, 0, 51};
          FreeImage_SetTransparencyTable(picture.get(), table, 3);
          return picture;
@@ -338,7 +338,7 @@ class DisplayFormAlpha : public testing::TestWithParam<AlphaCase> {};
 
 TEST_P(DisplayFormAlpha, IsAPlaneBesideThePremultipliedColour) {
     const AlphaCase& row = GetParam();
-    PictureHandle picture = row.make();
+    BitmapHandle picture = row.make();
     std::optional<DisplayForm> form = MakeDisplayForm(picture.get());
     ASSERT_TRUE(form);
     FIBITMAP* alpha = form->Alpha();
@@ -361,18 +361,18 @@ INSTANTIATE_TEST_SUITE_P(Pictures, DisplayFormAlpha, testing::ValuesIn(kAlphaCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DisplayFormRefusal, OnlyWhatFreeImageCannotConvertIsRefused) {
-    PictureHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 2, 2, 128));
+    BitmapHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 2, 2, 128));
     EXPECT_FALSE(CanDisplay(complex.get()));
     EXPECT_FALSE(MakeDisplayForm(complex.get()));
     EXPECT_FALSE(CanDisplay(nullptr));
 }
 
 TEST(DisplayFormSaving, BmpTakesStandardBitmapsAsTheyAreAndTheOthersAsShown) {
-    PictureHandle fourBits = Palettised(4, GreySteps(16, 17), {0xF1});
+    BitmapHandle fourBits = Palettised(4, GreySteps(16, 17), {0xF1});
     EXPECT_EQ(MakeSavedForm(fourBits.get()), nullptr);
 
-    PictureHandle rgb16 = OfType<FIRGB16>(FIT_RGB16, 48, {{65535, 32768, 0}}, 1);
-    PictureHandle saved(MakeSavedForm(rgb16.get()));
+    BitmapHandle rgb16 = OfType<FIRGB16>(FIT_RGB16, 48, {{65535, 32768, 0}}, 1);
+    BitmapHandle saved(MakeSavedForm(rgb16.get()));
     ASSERT_TRUE(saved);
     EXPECT_EQ(FreeImage_GetBPP(saved.get()), 24u);
     EXPECT_EQ(ShownPixel(saved.get(), 0), (Bgr{0, 128, 255}));

@@ -20,7 +20,7 @@ bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
 
 // Sharp colour edges in 4:2:0: the two decodes differ in every block the edges cross.
 TEST_F(JpegQuality, ThePictureIsTheAccurateDecode) {
-    PictureHandle stripes(FreeImage_Allocate(64, 32, 24));
+    BitmapHandle stripes(FreeImage_Allocate(64, 32, 24));
     for (unsigned y = 0; y < 32; ++y) {
         BYTE* row = FreeImage_GetScanLine(stripes.get(), static_cast<int>(y));
         for (unsigned x = 0; x < 64; ++x) {
@@ -34,8 +34,8 @@ TEST_F(JpegQuality, ThePictureIsTheAccurateDecode) {
     ASSERT_TRUE(FreeImage_Save(FIF_JPEG, stripes.get(), path.c_str(), JPEG_SUBSAMPLING_420));
 
     LoadedPictureHandle loaded(LoadPicture(path, 0));
-    PictureHandle accurate(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_ACCURATE));
-    PictureHandle fast(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_DEFAULT));
+    BitmapHandle accurate(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_ACCURATE));
+    BitmapHandle fast(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_DEFAULT));
     ASSERT_TRUE(loaded && accurate && fast);
     EXPECT_TRUE(SamePixels(loaded.get(), accurate.get()));
     EXPECT_FALSE(SamePixels(loaded.get(), fast.get()));

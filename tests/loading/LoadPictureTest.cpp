@@ -33,7 +33,7 @@ using testing::IsEmpty;
 using testing::StartsWith;
 
 // The load as it would run inside the viewer: the peer that LoadPicture must match.
-PictureHandle DirectLoad(const std::string& path, std::vector<std::string>* messages = nullptr) {
+BitmapHandle DirectLoad(const std::string& path, std::vector<std::string>* messages = nullptr) {
     static std::vector<std::string>* sink = nullptr;
     sink = messages;
     FreeImage_SetOutputMessage([](FREE_IMAGE_FORMAT format, const char* message) {
@@ -49,7 +49,7 @@ PictureHandle DirectLoad(const std::string& path, std::vector<std::string>* mess
                             ? FreeImage_Load(format, path.c_str(), 0)
                             : nullptr;
     FreeImage_SetOutputMessage(nullptr);
-    return PictureHandle(picture);
+    return BitmapHandle(picture);
 }
 
 std::vector<BYTE> BmpHeader(std::int32_t width, std::int32_t height, std::uint16_t bpp) {
@@ -162,7 +162,7 @@ std::string BoundSocket(const std::filesystem::path& path) {
 }
 
 std::string TruncatedPng(const std::filesystem::path& folder) {
-    PictureHandle picture = MakeRandomPicture(64, 64, 24, 5);
+    BitmapHandle picture = MakeRandomPicture(64, 64, 24, 5);
     std::vector<BYTE> bytes = ReadBytes(SavedPicture(picture.get(), FIF_PNG, folder / "whole.png"));
     bytes.resize(bytes.size() / 2);
     return WriteBytes(folder, "cut.png", bytes);
@@ -245,14 +245,14 @@ const HandMadeCase kHandMadeCases[] = {
     // Beside a picture they are noise.
     {"TiffLoadsWithoutAWord",
      [](const auto& folder) {
-         PictureHandle picture = MakeRandomPicture(5, 3, 24, 9);
+         BitmapHandle picture = MakeRandomPicture(5, 3, 24, 9);
          return SavedPicture(picture.get(), FIF_TIFF, folder / "fine.tif");
      },
      true,
      {}},
     {"WrongExtensionIsReadByContent",
      [](const auto& folder) {
-         PictureHandle picture = MakeRandomPicture(5, 3, 24, 9);
+         BitmapHandle picture = MakeRandomPicture(5, 3, 24, 9);
          return SavedPicture(picture.get(), FIF_PNG, folder / "really-a-png.bmp");
      },
      true,
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HandMadeFiles, testing::ValuesIn(kHandMadeCases),
 // ---- messages --------------------------------------------------------------------------
 
 TEST_F(LoaderFixture, ReplaysFreeImagesMessagesAsTheInProcessLoadGivesThem) {
-    PictureHandle source = MakeRandomPicture(48, 32, 24, 3);
+    BitmapHandle source = MakeRandomPicture(48, 32, 24, 3);
     const std::string jpeg = SavedPicture(source.get(), FIF_JPEG, PathOf("whole.jpg"));
     std::vector<BYTE> bytes = ReadBytes(jpeg);
     bytes.resize(bytes.size() * 2 / 3);
@@ -287,7 +287,7 @@ TEST_F(LoaderFixture, ReplaysFreeImagesMessagesAsTheInProcessLoadGivesThem) {
 
     for (const std::string& path : {cutJpeg, cutPng}) {
         std::vector<std::string> expected;
-        PictureHandle direct = DirectLoad(path, &expected);
+        BitmapHandle direct = DirectLoad(path, &expected);
         ASSERT_FALSE(expected.empty()) << path;
         shown.clear();
         LoadedPictureHandle loaded(LoadPicture(path, 0));
@@ -298,7 +298,7 @@ TEST_F(LoaderFixture, ReplaysFreeImagesMessagesAsTheInProcessLoadGivesThem) {
 
 TEST_F(LoaderFixture, MissingDecoderIsAFailedOpenThatSaysSo) {
     SetDecoderPath(PathOf("no-such-decoder"));
-    PictureHandle source = MakeRandomPicture(4, 4, 24, 1);
+    BitmapHandle source = MakeRandomPicture(4, 4, 24, 1);
     EXPECT_EQ(LoadedPictureHandle(
                   LoadPicture(SavedPicture(source.get(), FIF_BMP, PathOf("fine.bmp")), 0)),
               nullptr);
@@ -374,7 +374,7 @@ TEST_F(LoaderFixture, UnderTheMachinesBudgetAnAbsurdHeaderIsStillRefused) {
 }
 
 TEST_F(LoaderFixture, AnEarlyDecodeIsTakenOverByTheOpenOfTheSamePicture) {
-    const PictureHandle made = MakeRandomPicture(9, 7, 24, 8);
+    const BitmapHandle made = MakeRandomPicture(9, 7, 24, 8);
     const std::string path = SavedPicture(made.get(), FIF_PNG, PathOf("early.png"));
     const std::vector<pid_t> before = DecoderChildren();
     StartEarlyDecode(path, 0);
@@ -394,7 +394,7 @@ TEST_F(LoaderFixture, AnEarlyDecodeIsTakenOverByTheOpenOfTheSamePicture) {
 // The open of the command-line picture goes the policy's way from the early decode on: the
 // picture comes with its display form, as from an open started later.
 TEST_F(LoaderFixture, AnEarlyDecodeIsOpenedThroughTheOpenPolicyWithItsDisplayForm) {
-    const PictureHandle made = MakeRandomPicture(9, 7, 24, 11);
+    const BitmapHandle made = MakeRandomPicture(9, 7, 24, 11);
     const std::string path = SavedPicture(made.get(), FIF_PNG, PathOf("early-open.png"));
     const std::vector<pid_t> before = DecoderChildren();
     StartEarlyDecode(path, 0);
@@ -419,8 +419,8 @@ TEST_F(LoaderFixture, AnEarlyDecodeIsOpenedThroughTheOpenPolicyWithItsDisplayFor
 }
 
 TEST_F(LoaderFixture, AnEarlyDecodeOfAnotherPictureIsNotTakenForThisOne) {
-    const PictureHandle first = MakeRandomPicture(9, 7, 24, 9);
-    const PictureHandle second = MakeRandomPicture(5, 8, 24, 10);
+    const BitmapHandle first = MakeRandomPicture(9, 7, 24, 9);
+    const BitmapHandle second = MakeRandomPicture(5, 8, 24, 10);
     const std::string firstPath = SavedPicture(first.get(), FIF_PNG, PathOf("first.png"));
     const std::string secondPath = SavedPicture(second.get(), FIF_PNG, PathOf("second.png"));
     StartEarlyDecode(firstPath, 0);
@@ -454,7 +454,7 @@ TEST_F(LoaderFixture, CrashedDecoderIsAFailedOpenAndTheNextOpenLoads) {
 }
 
 TEST_F(LoaderFixture, BudgetIsTheProfilesToSet) {
-    PictureHandle source = MakeRandomPicture(100, 100, 24, 2);
+    BitmapHandle source = MakeRandomPicture(100, 100, 24, 2);
     const std::string path = SavedPicture(source.get(), FIF_PNG, PathOf("small.png"));
     SetPictureBudget({.maxPixelBytes = 1 << 20, .maxPixels = 9999});
     EXPECT_EQ(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);

@@ -9,8 +9,8 @@
 namespace {
 
 // A flat 8-bit picture of one colour that is no grey: its form is 24-bit colour.
-PictureHandle PalettePicture() {
-    PictureHandle picture = MakeFlatPicture(6, 4, 8, 3);
+BitmapHandle PalettePicture() {
+    BitmapHandle picture = MakeFlatPicture(6, 4, 8, 3);
     FreeImage_GetPalette(picture.get())[3] = RGBQUAD{40, 90, 200, 0};
     return picture;
 }
@@ -34,9 +34,9 @@ class OpenPolicy : public LoaderFixture {
 };
 
 TEST_F(OpenPolicy, ThePictureThatCanBeShownIsTheOneTheDisplayFormCanBeMadeOf) {
-    PictureHandle grey16(FreeImage_AllocateT(FIT_UINT16, 4, 3, 16));
-    PictureHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 4, 3, 128));
-    PictureHandle palette = PalettePicture();
+    BitmapHandle grey16(FreeImage_AllocateT(FIT_UINT16, 4, 3, 16));
+    BitmapHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 4, 3, 128));
+    BitmapHandle palette = PalettePicture();
     for (FIBITMAP* picture : {grey16.get(), complex.get(), palette.get()}) {
         EXPECT_EQ(CanDisplayPicture(picture), CanDisplay(picture));
     }

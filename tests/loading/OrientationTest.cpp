@@ -110,7 +110,7 @@ TEST_F(Orientation, EveryRecordedValueOfATiffIsAppliedWhenItLoads) {
 
 // A JPEG carries the value in its EXIF block: quadrants of flat colour survive compression.
 TEST_F(Orientation, AJpegHeldAQuarterTurnIsShownUpright) {
-    PictureHandle quadrants(FreeImage_Allocate(32, 16, 24));
+    BitmapHandle quadrants(FreeImage_Allocate(32, 16, 24));
     const RGBQUAD colours[2][2] = {{{0, 0, 255, 0}, {0, 255, 0, 0}},       // top: red, green
                                    {{255, 0, 0, 0}, {255, 255, 255, 0}}};  // bottom: blue, white
     for (unsigned y = 0; y < 16; ++y) {

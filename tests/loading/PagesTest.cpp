@@ -11,7 +11,7 @@ class Pages : public LoaderFixture {
         const std::string path = PathOf("three.tif");
         FIMULTIBITMAP* file = FreeImage_OpenMultiBitmap(FIF_TIFF, path.c_str(), TRUE, FALSE);
         for (unsigned page = 0; page < 3; ++page) {
-            PictureHandle picture =
+            BitmapHandle picture =
                 MakeFlatPicture(4 + page, 3, 8, static_cast<BYTE>(10 * (page + 1)));
             FreeImage_AppendPage(file, picture.get());
         }
@@ -34,7 +34,7 @@ TEST_F(Pages, EveryPageOfAMultiPageTiffOpensAndKnowsItsPlace) {
 }
 
 TEST_F(Pages, APictureOfOnePageIsPageOneOfOne) {
-    PictureHandle flat = MakeFlatPicture(4, 3, 24, 9);
+    BitmapHandle flat = MakeFlatPicture(4, 3, 24, 9);
     const std::string path = PathOf("one.png");
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, flat.get(), path.c_str(), 0));
     LoadedPictureHandle picture(LoadPicture(path, 0));

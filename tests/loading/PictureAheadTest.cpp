@@ -12,7 +12,7 @@ namespace {
 using PictureAhead = LoaderFixture;
 
 TEST_F(PictureAhead, HandsOverThePictureOnceAndOnlyForItsPath) {
-    const PictureHandle made = MakeRandomPicture(37, 21, 24, 5);
+    const BitmapHandle made = MakeRandomPicture(37, 21, 24, 5);
     const std::string path = PathOf("next.png");
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, made.get(), path.c_str(), 0));
     CPictureAhead ahead;
@@ -33,7 +33,7 @@ TEST_F(PictureAhead, HandsOverThePictureOnceAndOnlyForItsPath) {
 }
 
 TEST_F(PictureAhead, AFileThatCannotBeLoadedShowsNoBox) {
-    const PictureHandle made = MakeFlatPicture(64, 64, 24, 3);
+    const BitmapHandle made = MakeFlatPicture(64, 64, 24, 3);
     const std::string path = PathOf("large.png");
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, made.get(), path.c_str(), 0));
     PictureBudget budget;
@@ -49,7 +49,7 @@ TEST_F(PictureAhead, AFileThatCannotBeLoadedShowsNoBox) {
 }
 
 TEST_F(PictureAhead, AFileWrittenSinceIsNotHandedOver) {
-    const PictureHandle made = MakeFlatPicture(8, 8, 8, 3);
+    const BitmapHandle made = MakeFlatPicture(8, 8, 8, 3);
     const std::string path = PathOf("a.png");
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, made.get(), path.c_str(), 0));
     CPictureAhead ahead;
@@ -57,13 +57,13 @@ TEST_F(PictureAhead, AFileWrittenSinceIsNotHandedOver) {
     while (!ahead.Finished()) {
         std::this_thread::yield();
     }
-    const PictureHandle other = MakeFlatPicture(9, 8, 24, 3);
+    const BitmapHandle other = MakeFlatPicture(9, 8, 24, 3);
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, other.get(), path.c_str(), 0));
     EXPECT_EQ(ahead.Take(path), nullptr);
 }
 
 TEST_F(PictureAhead, ANewStartGivesUpThePictureBefore) {
-    const PictureHandle made = MakeFlatPicture(8, 8, 8, 3);
+    const BitmapHandle made = MakeFlatPicture(8, 8, 8, 3);
     const std::string first = PathOf("a.png"), second = PathOf("b.png");
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, made.get(), first.c_str(), 0));
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, made.get(), second.c_str(), 0));

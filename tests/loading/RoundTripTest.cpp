@@ -22,8 +22,8 @@ void Randomise(FIBITMAP* picture, std::uint32_t seed) {
     }
 }
 
-PictureHandle ColourPalette(unsigned bpp, unsigned width = kWidth, unsigned height = kHeight) {
-    PictureHandle picture = MakeRandomPicture(width, height, bpp, bpp);
+BitmapHandle ColourPalette(unsigned bpp, unsigned width = kWidth, unsigned height = kHeight) {
+    BitmapHandle picture = MakeRandomPicture(width, height, bpp, bpp);
     std::mt19937 random(bpp * 7);
     RGBQUAD* palette = FreeImage_GetPalette(picture.get());
     for (unsigned i = 0; i < FreeImage_GetColorsUsed(picture.get()); ++i) {
@@ -35,7 +35,7 @@ PictureHandle ColourPalette(unsigned bpp, unsigned width = kWidth, unsigned heig
     return picture;
 }
 
-PictureHandle WithTransparency(PictureHandle picture) {
+BitmapHandle WithTransparency(BitmapHandle picture) {
     BYTE table[16];
     for (int i = 0; i < 16; ++i) {
         table[i] = static_cast<BYTE>(i * 17);
@@ -45,8 +45,8 @@ PictureHandle WithTransparency(PictureHandle picture) {
     return picture;
 }
 
-PictureHandle InvertedGrey(unsigned bpp) {
-    PictureHandle picture = MakeRandomPicture(kWidth, kHeight, bpp, 11);
+BitmapHandle InvertedGrey(unsigned bpp) {
+    BitmapHandle picture = MakeRandomPicture(kWidth, kHeight, bpp, 11);
     RGBQUAD* palette = FreeImage_GetPalette(picture.get());
     const unsigned colours = FreeImage_GetColorsUsed(picture.get());
     for (unsigned i = 0; i < colours; ++i) {
@@ -56,13 +56,13 @@ PictureHandle InvertedGrey(unsigned bpp) {
     return picture;
 }
 
-PictureHandle Sixteen(FIBITMAP* (*convert)(FIBITMAP*)) {
-    PictureHandle colour = MakeRandomPicture(kWidth, kHeight, 24, 16);
-    return PictureHandle(convert(colour.get()));
+BitmapHandle Sixteen(FIBITMAP* (*convert)(FIBITMAP*)) {
+    BitmapHandle colour = MakeRandomPicture(kWidth, kHeight, 24, 16);
+    return BitmapHandle(convert(colour.get()));
 }
 
-PictureHandle Opaque32() {
-    PictureHandle picture = MakeRandomPicture(kWidth, kHeight, 32, 32);
+BitmapHandle Opaque32() {
+    BitmapHandle picture = MakeRandomPicture(kWidth, kHeight, 32, 32);
     for (unsigned y = 0; y < kHeight; ++y) {
         auto* row =
             reinterpret_cast<RGBQUAD*>(FreeImage_GetScanLine(picture.get(), static_cast<int>(y)));
@@ -73,8 +73,8 @@ PictureHandle Opaque32() {
     return picture;
 }
 
-PictureHandle OfType(FREE_IMAGE_TYPE type, int bpp) {
-    PictureHandle picture(FreeImage_AllocateT(type, kWidth, kHeight, bpp));
+BitmapHandle OfType(FREE_IMAGE_TYPE type, int bpp) {
+    BitmapHandle picture(FreeImage_AllocateT(type, kWidth, kHeight, bpp));
     Randomise(picture.get(), static_cast<std::uint32_t>(type));
     return picture;
 }
@@ -83,7 +83,7 @@ struct RoundTripCase {
     const char* name;
     FREE_IMAGE_FORMAT format;
     const char* extension;
-    PictureHandle (*make)();
+    BitmapHandle (*make)();
 };
 
 const RoundTripCase kRoundTrips[] = {
@@ -118,8 +118,8 @@ const RoundTripCase kRoundTrips[] = {
      [] { return MakeRandomPicture(3001, 3000, 32, 35); }},
 };
 
-PictureHandle InProcessLoad(FREE_IMAGE_FORMAT format, const std::string& path) {
-    return PictureHandle(FreeImage_Load(format, path.c_str(), 0));
+BitmapHandle InProcessLoad(FREE_IMAGE_FORMAT format, const std::string& path) {
+    return BitmapHandle(FreeImage_Load(format, path.c_str(), 0));
 }
 
 void ExpectSamePicture(FIBITMAP* loaded, FIBITMAP* direct) {
@@ -161,12 +161,12 @@ class RoundTrip : public LoaderFixture, public testing::WithParamInterface<Round
 
 TEST_P(RoundTrip, RebuiltPictureEqualsTheInProcessLoad) {
     const RoundTripCase& row = GetParam();
-    PictureHandle source = row.make();
+    BitmapHandle source = row.make();
     ASSERT_NE(source, nullptr);
     const std::string path = PathOf(std::string("picture.") + row.extension);
     ASSERT_TRUE(FreeImage_Save(row.format, source.get(), path.c_str(), 0));
 
-    PictureHandle direct = InProcessLoad(row.format, path);
+    BitmapHandle direct = InProcessLoad(row.format, path);
     LoadedPictureHandle loaded(LoadPicture(path, 0));
     ASSERT_NE(direct, nullptr);
     ASSERT_NE(loaded, nullptr) << testing::PrintToString(shown);
@@ -186,7 +186,7 @@ TEST_P(RoundTrip, RebuiltPictureEqualsTheInProcessLoad) {
 // FreeImage's bitmap block holds its header ahead of the pixels, so pixels that the decoder did
 // not copy start inside a page.
 TEST_F(LoaderFixture, LargePictureIsMappedFromWhereFreeImageDecodedIt) {
-    PictureHandle source = MakeRandomPicture(1001, 700, 24, 5);
+    BitmapHandle source = MakeRandomPicture(1001, 700, 24, 5);
     const std::string path = PathOf("large.bmp");
     ASSERT_TRUE(FreeImage_Save(FIF_BMP, source.get(), path.c_str(), 0));
     LoadedPictureHandle loaded(LoadPicture(path, 0));

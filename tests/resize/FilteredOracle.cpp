@@ -1,5 +1,7 @@
 #include "FilteredOracle.h"
 
+#include "pixels/BitmapHandle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,11 +11,6 @@
 namespace oracle {
 
 namespace {
-
-struct Unload {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, Unload>;
 
 BYTE Clamp(double sum) {
     const double t = std::trunc(sum + 0.5);
@@ -226,7 +223,7 @@ int Scale(const CResampleKernel& kernel, FIBITMAP* picture, int scaledWidth, int
     const auto sw = static_cast<std::uint32_t>(scaledWidth);
     const auto sh = static_cast<std::uint32_t>(scaledHeight);
     if (sw * h > w * sh) {
-        Bitmap intermediate(
+        BitmapHandle intermediate(
             FreeImage_AllocateT(FreeImage_GetImageType(picture), static_cast<int>(w), scaledHeight,
                                 static_cast<int>(d), FreeImage_GetRedMask(picture),
                                 FreeImage_GetGreenMask(picture), FreeImage_GetBlueMask(picture)));
@@ -237,7 +234,7 @@ int Scale(const CResampleKernel& kernel, FIBITMAP* picture, int scaledWidth, int
         ScaleRowsIntoCanvas(kernel, intermediate.get(), w, sw, sh, canvasDepth, canvasWidth,
                             canvasHeight, canvasBits);
     } else {
-        Bitmap intermediate(
+        BitmapHandle intermediate(
             FreeImage_AllocateT(FreeImage_GetImageType(picture), scaledWidth, static_cast<int>(h),
                                 static_cast<int>(d), FreeImage_GetRedMask(picture),
                                 FreeImage_GetGreenMask(picture), FreeImage_GetBlueMask(picture)));
@@ -258,7 +255,7 @@ int ScaleFiltered(FIBITMAP* source, int scaledWidth, int scaledHeight, unsigned 
     const std::unique_ptr<CResampleKernel> kernel(
         CreateResampleKernel(static_cast<int>(kernelType)));
     if (FreeImage_GetBPP(source) == 16) {
-        Bitmap copy(FreeImage_ConvertTo24Bits(source));
+        BitmapHandle copy(FreeImage_ConvertTo24Bits(source));
         return Scale(*kernel, copy.get(), scaledWidth, scaledHeight, canvasDepth, canvasWidth,
                      canvasHeight, canvasBits);
     }

@@ -3,15 +3,14 @@
 #include "pixels/PixelLayout.h"
 #include "resize/Resize.h"
 #include "support/InstructionSets.h"
+#include "support/PictureDifference.h"
 #include "support/ViewGeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,7 @@ const DepthCase kDepths[] = {
     {"32-bit", Source::kRgba, 32},
 };
 
-PictureHandle MakeSource(Source source, unsigned width, unsigned height, std::uint32_t seed) {
+BitmapHandle MakeSource(Source source, unsigned width, unsigned height, std::uint32_t seed) {
     switch (source) {
         case Source::kBitsMinIsWhite:
             return MakeMinIsWhitePicture(width, height, seed);
@@ -101,98 +100,6 @@ std::string Describe(const std::string& picture, const KernelEntry& kernel, cons
            std::to_string(g.canvasHeight);
 }
 
-// How a canvas's bytes lie, to name the pixels where two canvases differ.
-struct CanvasShape {
-    int width;
-    int height;
-    int pixelBytes;
-    std::size_t stride;
-};
-
-CanvasShape ShapeOf(const Geometry& g, int canvasDepth) {
-    return {g.canvasWidth, g.canvasHeight, canvasDepth / 8,
-            RowStride(static_cast<std::uint32_t>(g.canvasWidth),
-                      static_cast<std::uint32_t>(canvasDepth))};
-}
-
-// A pixel's bytes in memory order, "57" or "12,200,57"; a row's padding may cut the last one.
-std::string PixelText(const std::vector<BYTE>& canvas, const CanvasShape& shape, int row,
-                      int pixel) {
-    const std::size_t start = static_cast<std::size_t>(pixel) * shape.pixelBytes;
-    const std::size_t end = std::min(start + shape.pixelBytes, shape.stride);
-    std::string text;
-    for (std::size_t i = start; i < end; ++i) {
-        text += (i == start ? "" : ",") +
-                std::to_string(canvas[static_cast<std::size_t>(row) * shape.stride + i]);
-    }
-    return text;
-}
-
-// The same bytes, or the rows and pixels where the canvases differ with both canvases' pixels
-// there, from the first differing row and pixel on: a byte index alone says nothing about a
-// pattern.
-testing::AssertionResult SameCanvas(const std::vector<BYTE>& actual,
-                                    const std::vector<BYTE>& expected, const CanvasShape& shape) {
-    constexpr int kShownRows = 6;
-    constexpr int kShownPixels = 12;
-    if (actual.size() != expected.size()) {
-        return testing::AssertionFailure()
-               << actual.size() << " bytes instead of " << expected.size();
-    }
-    std::size_t differing = 0;
-    int lowRow = shape.height, highRow = -1;
-    int lowPixel = static_cast<int>(shape.stride), highPixel = -1;
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        if (actual[i] != expected[i]) {
-            const int row = static_cast<int>(i / shape.stride);
-            const int pixel = static_cast<int>(i % shape.stride) / shape.pixelBytes;
-            ++differing;
-            lowRow = std::min(lowRow, row);
-            highRow = std::max(highRow, row);
-            lowPixel = std::min(lowPixel, pixel);
-            highPixel = std::max(highPixel, pixel);
-        }
-    }
-    if (differing == 0) {
-        return testing::AssertionSuccess();
-    }
-    const int lastRow = std::min(highRow, lowRow + kShownRows - 1);
-    const int lastPixel = std::min(highPixel, lowPixel + kShownPixels - 1);
-    std::size_t column = 0;
-    for (int row = lowRow; row <= lastRow; ++row) {
-        for (int pixel = lowPixel; pixel <= lastPixel; ++pixel) {
-            column = std::max({column, PixelText(actual, shape, row, pixel).size(),
-                               PixelText(expected, shape, row, pixel).size(),
-                               std::to_string(pixel).size()});
-        }
-    }
-    std::ostringstream report;
-    report << differing << " bytes differ, in rows " << lowRow << ".." << highRow
-           << " (counted from the bottom) and pixels " << lowPixel << ".." << highPixel
-           << " of a canvas " << shape.width << " x " << shape.height << " with "
-           << shape.pixelBytes << "-byte pixels; rows " << lowRow << ".." << lastRow << ", pixels "
-           << lowPixel << ".." << lastPixel << ":\n";
-    const int label = 16;
-    report << std::setw(label) << std::left << "pixel" << std::right;
-    for (int pixel = lowPixel; pixel <= lastPixel; ++pixel) {
-        report << ' ' << std::setw(static_cast<int>(column)) << pixel;
-    }
-    report << '\n';
-    for (int row = lowRow; row <= lastRow; ++row) {
-        for (const bool wanted : {true, false}) {
-            const std::string name =
-                "row " + std::to_string(row) + (wanted ? " expected" : " actual");
-            report << std::setw(label) << std::left << name << std::right;
-            for (int pixel = lowPixel; pixel <= lastPixel; ++pixel) {
-                report << ' ' << std::setw(static_cast<int>(column))
-                       << PixelText(wanted ? expected : actual, shape, row, pixel);
-            }
-            report << '\n';
-        }
-    }
-    return testing::AssertionFailure() << report.str();
-}
-
 // The whole scaled picture from the oracle, cropped or centred as the canvas shows it.
 std::vector<BYTE> Expected(FIBITMAP* picture, const KernelEntry& kernel, const Geometry& g,
                            int canvasDepth) {
@@ -251,14 +158,17 @@ void ExpectOraclesBytes(FIBITMAP* picture, const KernelEntry& kernel, const Geom
                             g.canvasWidth, g.canvasHeight, canvas.data()),
               1);
     ASSERT_TRUE(canvas.GuardsIntact());
-    ASSERT_TRUE(SameCanvas(canvas.Bytes(), expected, ShapeOf(g, canvasDepth)));
+    ASSERT_TRUE(SamePicture(canvas.Bytes(), expected,
+                            RowStride(static_cast<std::uint32_t>(g.canvasWidth),
+                                      static_cast<std::uint32_t>(canvasDepth)),
+                            static_cast<std::size_t>(canvasDepth) / 8));
 }
 
 // The same for a picture made from `seed`.
 void ExpectOraclesBytes(const DepthCase& depth, const KernelEntry& kernel, const Geometry& g,
                         std::uint32_t seed) {
     SCOPED_TRACE(Describe(depth.name, kernel, g));
-    const PictureHandle picture = MakeSource(depth.source, g.width, g.height, seed);
+    const BitmapHandle picture = MakeSource(depth.source, g.width, g.height, seed);
     ExpectOraclesBytes(picture.get(), kernel, g);
 }
 
@@ -286,20 +196,8 @@ TEST(FilteredOracle, EveryCanvasPixelIsTheWholeScaledPicturesPixel) {
             for (const KernelEntry& kernel : ResampleKernels()) {
                 for (int round = 0; round < 30; ++round) {
                     const Geometry g = RandomGeometry(random);
-                    SCOPED_TRACE(Describe(depth.name, kernel, g));
-                    const PictureHandle picture = MakeSource(depth.source, g.width, g.height,
-                                                             static_cast<std::uint32_t>(round));
-                    const int canvasDepth = static_cast<int>(CanvasDepth(depth.bpp));
-                    const std::vector<BYTE> expected =
-                        Expected(picture.get(), kernel, g, canvasDepth);
-
-                    GuardedTarget canvas(expected.size(), kFill);
-                    ASSERT_EQ(
-                        ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, kernel.type,
-                                      canvasDepth, g.canvasWidth, g.canvasHeight, canvas.data()),
-                        1);
-                    ASSERT_TRUE(canvas.GuardsIntact());
-                    ASSERT_TRUE(SameCanvas(canvas.Bytes(), expected, ShapeOf(g, canvasDepth)));
+                    ASSERT_NO_FATAL_FAILURE(
+                        ExpectOraclesBytes(depth, kernel, g, static_cast<std::uint32_t>(round)));
                 }
             }
         }
@@ -350,8 +248,8 @@ TEST(FilteredOracle, BoxShrinksGiveTheOraclesBytes) {
 
 // A ramp or an edge along the line in every byte, another one in each byte of a pixel and in
 // each row: rising over the whole line, a step from 0 to 255 in the middle, falling, a step down.
-PictureHandle MakeRampsAndEdges(unsigned width, unsigned height, unsigned bpp) {
-    PictureHandle picture = MakePicture(width, height, bpp);
+BitmapHandle MakeRampsAndEdges(unsigned width, unsigned height, unsigned bpp) {
+    BitmapHandle picture = MakePicture(width, height, bpp);
     const unsigned bytes = bpp / 8;
     for (unsigned y = 0; y < height; ++y) {
         BYTE* line = FreeImage_GetScanLine(picture.get(), static_cast<int>(y));
@@ -392,7 +290,7 @@ TEST(FilteredOracle, EveryKernelGivesTheOraclesBytesOnRampsAndEdges) {
         for (const unsigned bpp : {8u, 24u, 32u}) {
             const std::string name = std::to_string(bpp) + "-bit ramps and edges";
             for (unsigned width = 1; width <= 80; ++width) {
-                const PictureHandle picture = MakeRampsAndEdges(width, 2, bpp);
+                const BitmapHandle picture = MakeRampsAndEdges(width, 2, bpp);
                 const bool wholeFirst = width % 2 == 0;
                 for (const Factor& f : kFactors) {
                     const int w = static_cast<int>(width);
@@ -457,7 +355,7 @@ TEST(FilteredOracle, WorkedEnlargementsGiveTheirLevels) {
             for (unsigned x = 0; x < g.width; ++x) {
                 line[x] = static_cast<BYTE>(x * row.step);
             }
-            const PictureHandle picture = MakePicture(g.width, 1, 8, {line});
+            const BitmapHandle picture = MakePicture(g.width, 1, 8, {line});
             const std::size_t stride = RowStride(static_cast<std::uint32_t>(g.canvasWidth), 8);
             GuardedTarget canvas(stride * static_cast<std::size_t>(g.canvasHeight), kFill);
             ASSERT_EQ(ScaleFiltered(picture.get(), g.scaledWidth, g.scaledHeight, row.kernel, 8,

@@ -52,8 +52,8 @@ TEST(FilteredValue, SumsRoundHalfUpAndStayInAByte) {
 TEST(FilteredPass, RowsOfBytesTakeTheirSpansWeights) {
     const auto kernel = Make(KERNEL_BOX);
     const CFilteredScaler scaler(kernel.get());
-    const PictureHandle source = MakePicture(8, 1, 8, {{10, 11, 10, 10, 0, 0, 0, 0}});
-    const PictureHandle destination = MakePicture(4, 1, 8);
+    const BitmapHandle source = MakePicture(8, 1, 8, {{10, 11, 10, 10, 0, 0, 0, 0}});
+    const BitmapHandle destination = MakePicture(4, 1, 8);
     ASSERT_EQ(scaler.ScaleRows(source.get(), 8, 1, destination.get(), 4, 1), 1);
     const BYTE* line = FreeImage_GetScanLine(destination.get(), 0);
     EXPECT_EQ(line[0], 11);
@@ -63,13 +63,13 @@ TEST(FilteredPass, RowsOfBytesTakeTheirSpansWeights) {
 TEST(FilteredPass, ABitThatCountsOneBesideOneThatCountsZeroGives128) {
     const auto kernel = Make(KERNEL_BOX);
     const CFilteredScaler scaler(kernel.get());
-    const PictureHandle source = MakePicture(8, 1, 1, {{0x80}});
-    const PictureHandle across = MakePicture(4, 1, 8);
+    const BitmapHandle source = MakePicture(8, 1, 1, {{0x80}});
+    const BitmapHandle across = MakePicture(4, 1, 8);
     ASSERT_EQ(scaler.ScaleRows(source.get(), 8, 1, across.get(), 4, 1), 1);
     EXPECT_EQ(FreeImage_GetScanLine(across.get(), 0)[0], 128);
 
-    const PictureHandle column = MakePicture(1, 8, 1, {{0x80}, {0x00}});
-    const PictureHandle down = MakePicture(1, 4, 8);
+    const BitmapHandle column = MakePicture(1, 8, 1, {{0x80}, {0x00}});
+    const BitmapHandle down = MakePicture(1, 4, 8);
     ASSERT_EQ(scaler.ScaleColumns(column.get(), 1, 8, down.get(), 1, 4), 1);
     EXPECT_EQ(FreeImage_GetScanLine(down.get(), 0)[0], 128);
 }
@@ -78,14 +78,14 @@ TEST(FilteredPass, ABitThatCountsOneBesideOneThatCountsZeroGives128) {
 TEST(FilteredPass, AClearMinIsWhiteLineIsWhiteThroughEveryBitmapPass) {
     const auto kernel = Make(KERNEL_BILINEAR);
     const CFilteredScaler scaler(kernel.get());
-    const PictureHandle source = MakeMinIsWhitePicture(8, 8, 1);
+    const BitmapHandle source = MakeMinIsWhitePicture(8, 8, 1);
     std::memset(FreeImage_GetBits(source.get()), 0, FreeImage_GetPitch(source.get()) * 8);
     ASSERT_EQ(FreeImage_GetColorType(source.get()), FIC_MINISWHITE);
     struct Size {
         std::uint32_t width, height;
     };
     for (const Size size : {Size{5, 8}, Size{8, 8}, Size{8, 3}}) {
-        const PictureHandle destination = MakePicture(size.width, size.height, 8);
+        const BitmapHandle destination = MakePicture(size.width, size.height, 8);
         if (size.height == 8) {
             ASSERT_EQ(scaler.ScaleRows(source.get(), 8, 8, destination.get(), size.width, 8), 1);
         } else {
@@ -104,8 +104,8 @@ TEST(FilteredPass, AClearMinIsWhiteLineIsWhiteThroughEveryBitmapPass) {
 TEST(FilteredPass, RowsOfEqualWidthAreCopiedWithTheirPadding) {
     const auto kernel = Make(KERNEL_BILINEAR);
     const CFilteredScaler scaler(kernel.get());
-    const PictureHandle source = MakeRandomPicture(5, 3, 24, 11);
-    const PictureHandle destination = MakePicture(5, 3, 24);
+    const BitmapHandle source = MakeRandomPicture(5, 3, 24, 11);
+    const BitmapHandle destination = MakePicture(5, 3, 24);
     ASSERT_EQ(scaler.ScaleRows(source.get(), 5, 3, destination.get(), 5, 3), 1);
     const std::size_t bytes = FreeImage_GetPitch(source.get()) * 3;
     EXPECT_EQ(std::vector<BYTE>(FreeImage_GetBits(destination.get()),
@@ -117,8 +117,8 @@ TEST(FilteredPass, RowsOfEqualWidthAreCopiedWithTheirPadding) {
 TEST(FilteredPass, ASixteenBitSourceWhoseWidthChangesIsNotFiltered) {
     const auto kernel = Make(KERNEL_BOX);
     const CFilteredScaler scaler(kernel.get());
-    const PictureHandle source = MakeRandomPicture(8, 2, 16, 3);
-    const PictureHandle destination = MakeFlatPicture(4, 2, 16, 0x5A);
+    const BitmapHandle source = MakeRandomPicture(8, 2, 16, 3);
+    const BitmapHandle destination = MakeFlatPicture(4, 2, 16, 0x5A);
     EXPECT_EQ(scaler.ScaleRows(source.get(), 8, 2, destination.get(), 4, 2), 1);
     const BYTE* bits = FreeImage_GetBits(destination.get());
     for (unsigned i = 0; i < FreeImage_GetPitch(destination.get()) * 2; ++i) {
@@ -133,7 +133,7 @@ struct Covered {
 
 Covered Placed(unsigned depth, unsigned pictureWidth, unsigned pictureHeight, int canvasWidth,
                int canvasHeight) {
-    const PictureHandle picture = MakeFlatPicture(pictureWidth, pictureHeight, depth, 7);
+    const BitmapHandle picture = MakeFlatPicture(pictureWidth, pictureHeight, depth, 7);
     const std::uint32_t stride = RowStride(static_cast<std::uint32_t>(canvasWidth), depth);
     GuardedTarget canvas(stride * static_cast<std::size_t>(canvasHeight), kFill);
     EXPECT_EQ(ScaleFiltered(picture.get(), static_cast<int>(pictureWidth),
@@ -201,7 +201,7 @@ TEST(FilteredPlacement, ALargerScaledPictureShowsTheWindowAtTheScrollPosition) {
             rows[y][x] = static_cast<BYTE>((x + 2 * y) % 256);
         }
     }
-    const PictureHandle picture = MakePicture(300, 300, 8, rows);
+    const BitmapHandle picture = MakePicture(300, 300, 8, rows);
     const std::uint32_t stride = RowStride(201, 8);
     GuardedTarget canvas(stride * 201, kFill);
     ASSERT_EQ(ScaleFiltered(picture.get(), 300, 300, KERNEL_BILINEAR, 8, 201, 201, canvas.data()),
@@ -217,7 +217,7 @@ TEST(FilteredPlacement, ALargerScaledPictureShowsTheWindowAtTheScrollPosition) {
 // A billion-fold zoom cannot be made whole; a region in its middle needs only the few source
 // pixels under it, where bilinear weights of about a half meet between 0 and 200.
 TEST(FilteredPlacement, AnAbsurdZoomComputesOnlyTheWindow) {
-    const PictureHandle picture = MakeGreyPicture({{0, 200}, {0, 200}});
+    const BitmapHandle picture = MakeGreyPicture({{0, 200}, {0, 200}});
     const std::uint32_t stride = RowStride(16, 8);
     GuardedTarget canvas(stride * 8, kFill);
     auto palette = GreyRamp();
@@ -258,16 +258,16 @@ TEST_P(FilteredPassOrder, FollowsTheSmallerIntermediate) {
 
     const auto kernel = Make(KERNEL_CATMULLROM);
     const CFilteredScaler scaler(kernel.get());
-    const PictureHandle picture = MakeRandomPicture(c.width, c.height, 24, 5);
+    const BitmapHandle picture = MakeRandomPicture(c.width, c.height, 24, 5);
     const int w = static_cast<int>(c.scaledWidth), h = static_cast<int>(c.scaledHeight);
     const std::size_t size = RowStride(c.scaledWidth, 24) * static_cast<std::size_t>(h);
 
     GuardedTarget widthFirst(size, kFill), heightFirst(size, kFill), scaled(size, kFill);
-    const PictureHandle narrow = MakePicture(c.scaledWidth, c.height, 24);
+    const BitmapHandle narrow = MakePicture(c.scaledWidth, c.height, 24);
     scaler.ScaleRows(picture.get(), c.width, c.height, narrow.get(), c.scaledWidth, c.height);
     scaler.ScaleColumnsIntoCanvas(narrow.get(), c.scaledWidth, c.height, c.scaledWidth,
                                   c.scaledHeight, 24, w, h, widthFirst.data());
-    const PictureHandle low = MakePicture(c.width, c.scaledHeight, 24);
+    const BitmapHandle low = MakePicture(c.width, c.scaledHeight, 24);
     scaler.ScaleColumns(picture.get(), c.width, c.height, low.get(), c.width, c.scaledHeight);
     scaler.ScaleRowsIntoCanvas(low.get(), c.width, c.scaledHeight, c.scaledWidth, c.scaledHeight,
                                24, w, h, heightFirst.data());

@@ -82,7 +82,7 @@ class ScaleFilteredPictures : public ScaleFilteredTest,
 
 TEST_P(ScaleFilteredPictures, RefusesFourBitsAndColourPalettesWithTheMessage) {
     const PictureCase& c = GetParam();
-    const PictureHandle picture = MakeRandomPicture(6, 4, c.bpp, 1);
+    const BitmapHandle picture = MakeRandomPicture(6, 4, c.bpp, 1);
     SetPalette(picture.get(), c.palette);
     const int depth = static_cast<int>(CanvasDepth(c.bpp));
     const std::size_t size = RowStride(10, static_cast<std::uint32_t>(depth)) * 8;
@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ScaleFilteredPictures, testing::ValuesIn(kPic
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(ScaleFilteredTest, AnUnknownKernelGivesNothingAndNoMessage) {
-    const PictureHandle grey = MakeRandomPicture(6, 4, 8, 1);
-    const PictureHandle fourBits = MakeRandomPicture(6, 4, 4, 1);
+    const BitmapHandle grey = MakeRandomPicture(6, 4, 8, 1);
+    const BitmapHandle fourBits = MakeRandomPicture(6, 4, 4, 1);
     for (FIBITMAP* picture : {grey.get(), fourBits.get()}) {
         GuardedTarget canvas(RowStride(10, 8) * 8, kFill);
         EXPECT_EQ(ScaleFiltered(picture, 9, 7, 9, 8, 10, 8, canvas.data()), 0);
@@ -118,7 +118,7 @@ TEST_F(ScaleFilteredTest, AnUnknownKernelGivesNothingAndNoMessage) {
 }
 
 TEST_F(ScaleFilteredTest, NoPictureOrNoScaledSizeGivesNothing) {
-    const PictureHandle picture = MakeRandomPicture(6, 4, 24, 1);
+    const BitmapHandle picture = MakeRandomPicture(6, 4, 24, 1);
     struct Call {
         FIBITMAP* source;
         int width, height;
@@ -137,7 +137,7 @@ TEST_F(ScaleFilteredTest, NoPictureOrNoScaledSizeGivesNothing) {
 // Every 16-bit level survives the 24-bit copy and comes back as itself.
 TEST_F(ScaleFilteredTest, SixteenBitPicturesComeBackInTheirOwnFormatAtScaleOne) {
     for (const bool fiveSixFive : {true, false}) {
-        const PictureHandle picture = MakeSixteenBitPicture(7, 3, fiveSixFive, 9);
+        const BitmapHandle picture = MakeSixteenBitPicture(7, 3, fiveSixFive, 9);
         const std::uint32_t stride = RowStride(7, 16);
         GuardedTarget canvas(stride * 3, kFill);
         ASSERT_EQ(ScaleFiltered(picture.get(), 7, 3, KERNEL_BILINEAR, 16, 7, 3, canvas.data()), 1);
@@ -154,7 +154,7 @@ TEST_F(ScaleFilteredTest, SixteenBitPicturesComeBackInTheirOwnFormatAtScaleOne) 
 
 // Enough pixels that a copy left behind could not hide in the heap's noise.
 TEST_F(ScaleFilteredTest, TheSixteenBitCopyIsUnloadedWhetherTheScaleSucceedsOrFails) {
-    const PictureHandle picture = MakeSixteenBitPicture(300, 200, true, 4);
+    const BitmapHandle picture = MakeSixteenBitPicture(300, 200, true, 4);
     const std::size_t copyBytes = 300 * 200 * 3;
     const std::uint32_t stride = RowStride(64, 16);
     for (const bool fail : {false, true}) {
@@ -175,7 +175,7 @@ TEST_F(ScaleFilteredTest, TheSixteenBitCopyIsUnloadedWhetherTheScaleSucceedsOrFa
 // Each table allocation of a call fails in turn: the call gives 0 and writes nothing outside
 // the canvas; what it did allocate is released (the leak checker of the sanitizer build sees it).
 TEST_F(ScaleFilteredTest, EveryFailedTableAllocationFailsTheCallCleanly) {
-    const PictureHandle picture = MakeRandomPicture(6, 5, 24, 2);
+    const BitmapHandle picture = MakeRandomPicture(6, 5, 24, 2);
     int failures = 0;
     for (const bool heightFirst : {false, true}) {
         const int width = heightFirst ? 13 : 9, height = heightFirst ? 7 : 11;
@@ -208,7 +208,7 @@ TEST_F(ScaleFilteredTest, TheIntermediateStaysNearTheCanvasSizeInBothOrders) {
     };
     const SizeCase cases[] = {
         {480, 255, true}, {480, 257, false}, {48001, 25600, true}, {48000, 25600, false}};
-    const PictureHandle picture = MakeRandomPicture(3000, 1600, 8, 5);
+    const BitmapHandle picture = MakeRandomPicture(3000, 1600, 8, 5);
     const std::unique_ptr<CResampleKernel> box(CreateResampleKernel(KERNEL_BOX));
     const CFilteredScaler scaler(box.get());
     const int canvasWidth = 480, canvasHeight = 640;

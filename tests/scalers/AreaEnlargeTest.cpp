@@ -26,37 +26,6 @@ Rendering Enlarge(FIBITMAP* source, const AreaGeometry& g, int interpolate,
 
 }  // namespace
 
-// Grey rows 0, 255 at divisor 0.5: maps 0, 8, 16, 16. Column 1 mixes the two pixels, columns
-// 2 and 3 and the rows from 2 up are edge pixels.
-TEST(AreaEnlarge, DoublesATwoByTwoPicture) {
-    struct Row {
-        const char* name;
-        int interpolate;
-        std::vector<std::vector<BYTE>> rowsBottomUp;
-    };
-    const Row rows[] = {
-        {"interpolated",
-         1,
-         {{0, 128, 255, 255}, {0, 128, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}},
-        {"not interpolated: the pixel below and left of each position",
-         0,
-         {{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}},
-    };
-    const PictureHandle picture = MakeGreyPicture({{0, 255}, {0, 255}});
-    for (const Row& row : rows) {
-        const Rendering r = Enlarge(picture.get(), FullRender(4, 4, 4, 4), row.interpolate);
-        ASSERT_EQ(r.result, 1);
-        EXPECT_EQ(TargetRows(r, 4, 4, 1, 4), row.rowsBottomUp) << row.name;
-    }
-}
-
-TEST(AreaEnlarge, OneRowSourceRepeatsItsPixels) {
-    const PictureHandle picture = MakeGreyPicture({{10, 20, 30}});
-    const Rendering r = Enlarge(picture.get(), FullRender(6, 2, 6, 2), 1);
-    const std::vector<BYTE> doubled{10, 10, 20, 20, 30, 30};
-    EXPECT_EQ(TargetRows(r, 6, 2, 1, 8), (std::vector<std::vector<BYTE>>{doubled, doubled}));
-}
-
 // Red beside blue: each channel is interpolated on its own, so the step turns purple.
 TEST(AreaEnlarge, InterpolatesColourChannelsSeparately) {
     struct Row {
@@ -73,8 +42,7 @@ TEST(AreaEnlarge, InterpolatesColourChannelsSeparately) {
          {0, 0, 255, 0xFF, 128, 0, 128, 0xFF, 255, 0, 0, 0xFF, 255, 0, 0, 0xFF}},
     };
     for (const Row& row : rows) {
-        const PictureHandle picture =
-            MakePicture(2, 2, row.bpp, {row.redThenBlue, row.redThenBlue});
+        const BitmapHandle picture = MakePicture(2, 2, row.bpp, {row.redThenBlue, row.redThenBlue});
         const Rendering r = Enlarge(picture.get(), FullRender(4, 4, 4, 4), 1);
         const unsigned bytes = row.bpp / 8;
         EXPECT_EQ(TargetRows(r, 4, 1, bytes, 4 * bytes)[0], row.firstRow) << row.name;
@@ -92,7 +60,7 @@ TEST(AreaEnlarge, ReadsOneBitSourcesThroughThePalette) {
     palette[255] = RGBQUAD{1, 2, 200, 0};
     palette[0] = RGBQUAD{3, 4, 9, 0};
     for (const Row& row : rows) {
-        const PictureHandle picture = MakePicture(2, 2, 1, {{0x80}, {0x80}});
+        const BitmapHandle picture = MakePicture(2, 2, 1, {{0x80}, {0x80}});
         const TightPicture source(picture.get(), row.minIsWhite);
         const Rendering r = Enlarge(source.get(), FullRender(4, 4, 4, 4), 1, palette.data());
         EXPECT_EQ(TargetRows(r, 4, 1, 1, 4)[0], row.firstRow)

@@ -1,4 +1,4 @@
-// The region-capable scalers as their tests see them: one signature, a table of the scalers
+// The area family's scalers as their tests see them: one signature, a table of the scalers
 // with their oracles and the zooms their callers use them at, geometry, pictures and targets.
 #pragma once
 
@@ -90,7 +90,7 @@ class TightPicture {
 
   private:
     std::vector<BYTE> m_bits;
-    PictureHandle m_bitmap;
+    BitmapHandle m_bitmap;
 };
 
 // A palette whose red, green and blue all differ, so a scaler reading the wrong one is seen.

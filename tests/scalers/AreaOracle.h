@@ -1,4 +1,4 @@
-// Plain transcriptions of the region-capable scalers, kept as the oracle that the production
+// Plain transcriptions of the area family's scalers, kept as the oracle that the production
 // scalers must match byte for byte: every step written out as the algorithm states it, maps
 // over the whole scaled picture, one pixel at a time, no sharing with production code.
 // They carry the production mends: 32-bit sources drawn (fourth byte 0xFF, centred on a whole

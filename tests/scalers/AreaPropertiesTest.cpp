@@ -1,6 +1,8 @@
-// Properties that every region-capable scaler keeps; each scaler's test file instantiates them.
+// Properties that every scaler of the area family keeps; each scaler's test file instantiates
+// them.
 #include "pixels/PixelLayout.h"
 #include "support/InstructionSets.h"
+#include "support/PictureDifference.h"
 #include "support/ViewGeometry.h"
 #include "tests/scalers/AreaHarness.h"
 
@@ -31,11 +33,12 @@ float RandomDivisor(std::mt19937& random, const AreaScaler& scaler) {
     return std::clamp(divisor, scaler.minDivisor, scaler.maxDivisor);
 }
 
-// Index of the first byte in which two targets differ, or -1.
-long FirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
-    const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return mismatch.first == a.end() && mismatch.second == b.end() ? -1
-                                                                   : mismatch.first - a.begin();
+// Two renders of one geometry hold the same picture.
+testing::AssertionResult SameTargets(const Rendering& a, const Rendering& b, const AreaGeometry& g,
+                                     unsigned bpp) {
+    const unsigned depth = CanvasDepth(bpp);
+    return SamePicture(a.target.Bytes(), b.target.Bytes(), RowStride(g.TargetWidth(), depth),
+                       depth / 8);
 }
 
 // The divisors of a list that the scaler's callers use.
@@ -45,22 +48,11 @@ std::vector<float> DivisorsOf(const AreaScaler& scaler, std::vector<float> divis
     return divisors;
 }
 
-// What a source pixel becomes when copied into the target, with a grey-ramp target palette.
-std::vector<BYTE> CopiedPixel(FIBITMAP* source, unsigned r, unsigned c) {
-    const unsigned bpp = FreeImage_GetBPP(source);
-    const BYTE* row = FreeImage_GetScanLine(source, static_cast<int>(r));
-    if (bpp == 1) {
-        const bool set = (row[c / 8] >> (7 - c % 8)) & 1;
-        const bool lit = FreeImage_GetColorType(source) == FIC_MINISWHITE ? !set : set;
-        return {static_cast<BYTE>(lit ? 255 : 0)};
-    }
-    if (bpp == 8) {
-        return {row[c]};
-    }
-    const BYTE* pixel = row + c * bpp / 8;
-    std::vector<BYTE> bytes(pixel, pixel + 3);
-    if (bpp == 32) {
-        bytes.push_back(0xFF);
+// What the area family draws of a source pixel that it copies: a 32-bit pixel opaque.
+std::vector<BYTE> AreaCopiedPixel(FIBITMAP* source, unsigned r, unsigned c) {
+    std::vector<BYTE> bytes = CopiedPixel(source, r, c);
+    if (bytes.size() == 4) {
+        bytes[3] = 0xFF;
     }
     return bytes;
 }
@@ -90,7 +82,7 @@ TEST_P(AreaScalerTest, MatchesTheOracleOnRandomGeometry) {
             const bool deep = scaler.minDivisor < 1 && n % 10 == 0;
             const float divisor = deep ? DeepDivisor(random) : RandomDivisor(random, scaler);
             const AreaGeometry g = RandomGeometry(random, width, height, divisor, random() % 2);
-            const PictureHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
+            const BitmapHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
             const TightPicture source(picture.get(), kind.minIsWhite);
             // Every other case under the grey ramp, which 8-bit sources read in place.
             auto palette = n % 2 ? ScrambledPalette(random()) : GreyRamp();
@@ -106,7 +98,7 @@ TEST_P(AreaScalerTest, MatchesTheOracleOnRandomGeometry) {
             ASSERT_TRUE(expected.target.GuardsIntact()) << "the oracle wrote outside the target";
             ASSERT_TRUE(actual.target.GuardsIntact()) << "a write outside the target";
             ASSERT_EQ(actual.result, expected.result);
-            ASSERT_EQ(FirstDifference(actual.target.Bytes(), expected.target.Bytes()), -1);
+            ASSERT_TRUE(SameTargets(actual, expected, g, kind.bpp));
         }
     });
 }
@@ -118,7 +110,7 @@ TEST_P(AreaScalerTest, FlatPictureStaysFlat) {
     for (const unsigned bpp : {1u, 8u, 24u, 32u}) {
         for (const float divisor : DivisorsOf(
                  scaler, {1.0f / 20, 1.0f / 7.3f, 0.5f, 0.77f, 1.0f, 1.01f, 1.7f, 3.2f, 20.0f})) {
-            const PictureHandle picture = MakeFlatPicture(37, 23, bpp, kFlat);
+            const BitmapHandle picture = MakeFlatPicture(37, 23, bpp, kFlat);
             const AreaGeometry g =
                 FullRender(ScaledSize(37, divisor), ScaledSize(23, divisor), 40, 30);
             SCOPED_TRACE(testing::Message() << bpp << " bits, divisor " << divisor);
@@ -150,7 +142,7 @@ TEST_P(AreaScalerTest, ScaledToTheSourceSizeCopiesExactly) {
             continue;
         }
         const unsigned width = 29, height = 17;
-        const PictureHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
+        const BitmapHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
         const TightPicture source(picture.get(), kind.minIsWhite);
         const unsigned depth = CanvasDepth(kind.bpp);
         for (int n = 0; n < 20; ++n) {
@@ -181,7 +173,7 @@ TEST_P(AreaScalerTest, ScaledToTheSourceSizeCopiesExactly) {
             for (unsigned i = 0; i < g.TargetHeight(); ++i) {
                 for (unsigned j = 0; j < g.TargetWidth(); ++j) {
                     ASSERT_EQ(TargetPixel(r.target, g, depth, i, j),
-                              CopiedPixel(source.get(), bottom + i, left + j))
+                              AreaCopiedPixel(source.get(), bottom + i, left + j))
                         << "row " << i << ", column " << j;
                 }
             }
@@ -208,12 +200,12 @@ TEST_P(AreaScalerTest, RegionOfTheFullWindowEqualsTheFullRender) {
         if (full.scaledHeight > full.canvasHeight) {
             region.regionTop = FrameScrollOf(full.scaledHeight, full.canvasHeight);
         }
-        const PictureHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
+        const BitmapHandle picture = MakeRandomPicture(width, height, kind.bpp, random());
         auto palette = ScrambledPalette(random());
         SCOPED_TRACE(testing::Message() << kind.bpp << " bits, " << region.Describe());
         const Rendering a = Render(scaler.production, picture.get(), full, palette.data(), kFill);
         const Rendering b = Render(scaler.production, picture.get(), region, palette.data(), kFill);
-        ASSERT_EQ(FirstDifference(a.target.Bytes(), b.target.Bytes()), -1);
+        ASSERT_TRUE(SameTargets(a, b, full, kind.bpp));
     }
 }
 
@@ -257,7 +249,7 @@ TEST_P(AreaScalerTest, EveryWindowIsTheCropOfTheWholeScaledPicture) {
                                    : 0;
 
             const unsigned bpp = std::array{1u, 8u, 24u, 32u}[random() % 4];
-            const PictureHandle picture = MakeRandomPicture(width, height, bpp, random());
+            const BitmapHandle picture = MakeRandomPicture(width, height, bpp, random());
             auto palette = ScrambledPalette(random());
             const unsigned depth = CanvasDepth(bpp);
             const Rendering all =
@@ -272,20 +264,21 @@ TEST_P(AreaScalerTest, EveryWindowIsTheCropOfTheWholeScaledPicture) {
                 ASSERT_TRUE(part.target.GuardsIntact());
                 // Where the picture is wider or taller than the canvas, the target's pixel (i, j)
                 // is scaled pixel (bottom + i, left + j); elsewhere both hold it centred alike.
-                const bool across = scaledWidth > canvasWidth, down = scaledHeight > canvasHeight;
-                const unsigned left = !across    ? 0
-                                      : g.region ? g.regionLeft
-                                                 : FrameScrollOf(scaledWidth, canvasWidth);
-                const unsigned bottom = !down      ? 0
+                const bool horizontal = scaledWidth > canvasWidth,
+                           vertical = scaledHeight > canvasHeight;
+                const unsigned left = !horizontal ? 0
+                                      : g.region  ? g.regionLeft
+                                                  : FrameScrollOf(scaledWidth, canvasWidth);
+                const unsigned bottom = !vertical  ? 0
                                         : g.region ? scaledHeight - g.regionTop - g.regionHeight
                                                    : FrameBottomOf(scaledHeight, canvasHeight);
-                const unsigned rows = down ? g.TargetHeight() : scaledHeight;
-                const unsigned columns = across ? g.TargetWidth() : scaledWidth;
-                const unsigned rowLead = down ? 0 : (g.TargetHeight() - scaledHeight) / 2;
+                const unsigned rows = vertical ? g.TargetHeight() : scaledHeight;
+                const unsigned columns = horizontal ? g.TargetWidth() : scaledWidth;
+                const unsigned rowLead = vertical ? 0 : (g.TargetHeight() - scaledHeight) / 2;
                 const std::uint32_t stride = RowStride(g.TargetWidth(), depth);
                 const std::uint32_t wholeStride = RowStride(scaledWidth, depth);
                 const std::size_t columnLead =
-                    across ? 0 : ((stride - wholeStride) / 2) / (depth / 8);
+                    horizontal ? 0 : ((stride - wholeStride) / 2) / (depth / 8);
                 for (unsigned i = 0; i < rows; ++i) {
                     for (unsigned j = 0; j < columns; ++j) {
                         ASSERT_EQ(TargetPixel(part.target, g, depth, rowLead + i, columnLead + j),
@@ -301,7 +294,7 @@ TEST_P(AreaScalerTest, EveryWindowIsTheCropOfTheWholeScaledPicture) {
 TEST_P(AreaScalerTest, UndrawnDepthsKeepTheBackground) {
     const AreaScaler& scaler = GetParam();
     for (const unsigned bpp : {4u, 16u}) {
-        const PictureHandle picture = MakeRandomPicture(40, 30, bpp, kSeed);
+        const BitmapHandle picture = MakeRandomPicture(40, 30, bpp, kSeed);
         const float divisor = std::clamp(2.0f, scaler.minDivisor, scaler.maxDivisor);
         const AreaGeometry g = FullRender(ScaledSize(40, divisor), ScaledSize(30, divisor), 25, 25);
         auto palette = GreyRamp();
@@ -316,7 +309,7 @@ TEST_P(AreaScalerTest, UndrawnDepthsKeepTheBackground) {
 // nothing written.
 TEST_P(AreaScalerTest, RefusesARegionBeyondTheScaledPicture) {
     const AreaScaler& scaler = GetParam();
-    const PictureHandle picture = MakeRandomPicture(40, 40, 8, kSeed);
+    const BitmapHandle picture = MakeRandomPicture(40, 40, 8, kSeed);
     const float divisor = scaler.minDivisor;
     const std::uint32_t scaled = ScaledSize(40, divisor);
     AreaGeometry beyondRight = FullRender(scaled, scaled, scaled / 2, scaled / 2);
@@ -343,7 +336,7 @@ TEST_P(AreaScalerTest, KeepsPositionsOnThePictureAtHighMagnification) {
     if (scaler.minDivisor > 1) {
         GTEST_SKIP() << "never asked to enlarge";
     }
-    const PictureHandle picture = MakeRandomPicture(10, 10, 24, kSeed);
+    const BitmapHandle picture = MakeRandomPicture(10, 10, 24, kSeed);
     const TightPicture source(picture.get());
     AreaGeometry g = FullRender(320, 320, 100, 100);
     g.region = 1;
@@ -354,7 +347,7 @@ TEST_P(AreaScalerTest, KeepsPositionsOnThePictureAtHighMagnification) {
     const Rendering r = Render(scaler.production, source.get(), g, palette.data(), kFill);
     ASSERT_EQ(r.result, 1);
     ASSERT_TRUE(r.target.GuardsIntact());
-    EXPECT_EQ(TargetPixel(r.target, g, 24, 31, 31), CopiedPixel(source.get(), 9, 9));
+    EXPECT_EQ(TargetPixel(r.target, g, 24, 31, 31), AreaCopiedPixel(source.get(), 9, 9));
     const Rendering expected = Render(scaler.oracle, source.get(), g, palette.data(), kFill);
-    EXPECT_EQ(FirstDifference(r.target.Bytes(), expected.target.Bytes()), -1);
+    EXPECT_TRUE(SameTargets(r, expected, g, 24));
 }

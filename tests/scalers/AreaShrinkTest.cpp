@@ -17,7 +17,7 @@ Rendering Shrink(FIBITMAP* source, const AreaGeometry& g, RGBQUAD* palette = nul
 
 // 8 x 8 grey, bottom row first: zero but for one lit pixel in the bottom-left 2 x 2 block,
 // column 6 holding 100 + 10 r and row 6 holding 7 + 20 c.
-PictureHandle EightByEight() {
+BitmapHandle EightByEight() {
     std::vector<std::vector<BYTE>> rows(8, std::vector<BYTE>(8, 0));
     rows[1][1] = 255;
     for (unsigned r = 0; r < 8; ++r) {
@@ -50,7 +50,7 @@ TEST(AreaShrink, HalvesAnEightByEightPicture) {
         {"top row copies row 6, column 4", 3, 2, 87},
         {"top right corner copies row 6, column 6", 3, 3, 127},
     };
-    const PictureHandle picture = EightByEight();
+    const BitmapHandle picture = EightByEight();
     const Rendering r = Shrink(picture.get(), FullRender(4, 4, 4, 4));
     ASSERT_EQ(r.result, 1);
     for (const Row& row : rows) {
@@ -66,7 +66,7 @@ TEST(AreaShrink, LitBitsFollowTheColourType) {
     };
     const Row rows[] = {{false, false, 0}, {false, true, 255}, {true, false, 255}, {true, true, 0}};
     for (const Row& row : rows) {
-        const PictureHandle picture = MakeFlatPicture(8, 8, 1, row.bitsSet ? 1 : 0);
+        const BitmapHandle picture = MakeFlatPicture(8, 8, 1, row.bitsSet ? 1 : 0);
         const TightPicture source(picture.get(), row.minIsWhite);
         const Rendering r = Shrink(source.get(), FullRender(4, 4, 4, 4));
         SCOPED_TRACE(testing::Message() << (row.minIsWhite ? "min is white" : "min is black")
@@ -97,7 +97,7 @@ TEST(AreaShrink, DrawsEachDepth) {
         for (int c = 0; c < 8; ++c) {
             line.insert(line.end(), row.sourcePixel.begin(), row.sourcePixel.end());
         }
-        const PictureHandle picture =
+        const BitmapHandle picture =
             MakePicture(8, 8, row.bpp, std::vector<std::vector<BYTE>>(8, line));
         auto palette = GreyRamp();
         palette[7] = RGBQUAD{2, 1, 200, 0};
@@ -123,7 +123,7 @@ TEST(AreaShrink, CentresASmallerPicture) {
         {"52 in 53 at 8 bits: the last column lies in the row padding", 8, 52, 3, 53, 3, 2, 0},
     };
     for (const Row& row : rows) {
-        const PictureHandle picture =
+        const BitmapHandle picture =
             MakeFlatPicture(2 * row.scaledWidth, 2 * row.scaledHeight, row.bpp, 0x5A);
         const Rendering r = Shrink(picture.get(), FullRender(row.scaledWidth, row.scaledHeight,
                                                              row.canvasWidth, row.canvasHeight));
@@ -146,7 +146,7 @@ TEST(AreaShrink, WindowOfATallerPictureStartsAtTheScrollPosition) {
         const BYTE low = static_cast<BYTE>(r & 0xFF), high = static_cast<BYTE>(r >> 8);
         rows.push_back({low, high, 0, low, high, 0});
     }
-    const PictureHandle picture = MakePicture(2, 700, 24, rows);
+    const BitmapHandle picture = MakePicture(2, 700, 24, rows);
     // Scaled 300 rows high in a canvas of 201: the view scrolls to row 49 from the top, so the
     // canvas's bottom row is scaled row 50 from the bottom. Row map[50] = 1867 (row 116 and
     // 11/16), row map[250] = 9333 (row 583 and 5/16).
@@ -169,7 +169,7 @@ TEST(AreaShrink, RegionAtTheTopCopiesTheLastRowsAsEdge) {
             rows[r][c] = static_cast<BYTE>(r + c);
         }
     }
-    const PictureHandle picture = MakePicture(100, 100, 8, rows);
+    const BitmapHandle picture = MakePicture(100, 100, 8, rows);
     const TightPicture source(picture.get());
     AreaGeometry g = FullRender(67, 67, 60, 60);
     g.region = 1;
@@ -188,7 +188,7 @@ TEST(AreaShrink, OnePixelWideSourceCopiesItsRows) {
     for (unsigned r = 0; r < 10; ++r) {
         rows.push_back({static_cast<BYTE>(10 * r)});
     }
-    const PictureHandle picture = MakePicture(1, 10, 8, rows);
+    const BitmapHandle picture = MakePicture(1, 10, 8, rows);
     const TightPicture source(picture.get());
     const Rendering r = Shrink(source.get(), FullRender(1, 7, 1, 7));
     const std::vector<BYTE> expected{0, 10, 20, 40, 50, 70, 80};  // rows 0, 1, 2, 4, 5, 7, 8
@@ -201,7 +201,7 @@ TEST(AreaShrink, OnePixelWideSourceCopiesItsRows) {
 
 // Beyond divisor 256 a footprint's sum leaves 32 bits; the mean must stay the mean.
 TEST(AreaShrink, StaysExactAtDivisorsBeyond256) {
-    const PictureHandle picture = MakeFlatPicture(700, 700, 8, 255);
+    const BitmapHandle picture = MakeFlatPicture(700, 700, 8, 255);
     const Rendering r = Shrink(picture.get(), FullRender(2, 2, 2, 2));  // divisor 350
     ASSERT_EQ(r.result, 1);
     EXPECT_EQ(r.target.data()[0], 255) << "an averaged pixel of 350 x 350 source pixels";

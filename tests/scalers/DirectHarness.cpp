@@ -71,7 +71,7 @@ const std::vector<DirectScalerEntry>& DirectScalerTable() {
          [](FIBITMAP* s, std::uint32_t sw, std::uint32_t sh, std::uint32_t cw, std::uint32_t ch,
             BYTE* bits,
             RGBQUAD* palette) { return ScaleNearest(s, sw, sh, cw, ch, bits, palette); },
-         OracleNearest, true},
+         OracleNearest, true, 0, true},
         {"Lowpass",
          [](FIBITMAP* s, std::uint32_t sw, std::uint32_t sh, std::uint32_t cw, std::uint32_t ch,
             BYTE* bits,
@@ -79,7 +79,7 @@ const std::vector<DirectScalerEntry>& DirectScalerTable() {
          [](FIBITMAP* s, std::uint32_t sw, std::uint32_t sh, std::uint32_t cw, std::uint32_t ch,
             BYTE* bits,
             RGBQUAD* palette) { return OracleLowpass(s, sw, sh, cw, ch, 3, bits, palette); },
-         true},
+         true, 1, false},
         {"Pnm",
          [](FIBITMAP* s, std::uint32_t sw, std::uint32_t sh, std::uint32_t cw, std::uint32_t ch,
             BYTE* bits, RGBQUAD* palette) {
@@ -93,7 +93,7 @@ const std::vector<DirectScalerEntry>& DirectScalerTable() {
                         ? OraclePnm8(s, sw, sh, cw, ch, bits, palette)
                         : OraclePnmRgb(s, sw, sh, cw, ch, bits);
          },
-         false},
+         false, 0, true},
     };
     return table;
 }

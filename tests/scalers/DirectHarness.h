@@ -46,6 +46,10 @@ struct DirectScalerEntry {
     DirectScaler scaler;
     DirectScaler oracle;
     bool drawsFourthByte;  // of a 32-bit canvas pixel
+    // What it returns for the 4-bit and 16-bit pictures it does not draw.
+    int undrawnResult;
+    // At the source's own size every pixel is the source pixel.
+    bool copiesAtSourceSize;
 };
 const std::vector<DirectScalerEntry>& DirectScalerTable();
 

@@ -12,6 +12,7 @@
 #include "pixels/PixelLayout.h"
 #include "scalers/DirectHarness.h"
 #include "support/InstructionSets.h"
+#include "support/PictureDifference.h"
 #include "support/TestPictures.h"
 #include "tests/scalers/AreaHarness.h"
 
@@ -24,14 +25,24 @@ class DirectScalers : public testing::TestWithParam<ScalerAndDepth> {
     const DirectScalerEntry& Scaler() const { return DirectScalerTable()[std::get<0>(GetParam())]; }
     const DepthVariant& Depth() const { return DepthVariants()[std::get<1>(GetParam())]; }
 
-    PictureHandle Picture(PictureHandle picture) const {
+    BitmapHandle Picture(BitmapHandle picture) const {
         if (Depth().minIsWhite) {
             MakeMinIsWhite(picture.get());
             EXPECT_EQ(FreeImage_GetColorType(picture.get()), FIC_MINISWHITE);
         }
         return picture;
     }
+
+    void ExpectFlatAtEveryZoom(BYTE flat) const;
 };
+
+// The canvas that a geometry's render fills holds the picture the oracle gives.
+testing::AssertionResult SameCanvas(const CanvasOutcome& actual, const CanvasOutcome& expected,
+                                    const DirectGeometry& geometry, unsigned bpp) {
+    const std::uint32_t depth = CanvasDepth(bpp);
+    return SamePicture(actual.bytes, expected.bytes, RowStride(geometry.canvasWidth, depth),
+                       depth / 8);
+}
 
 std::array<RGBQUAD, 256> RandomPalette(std::mt19937& random) {
     std::array<RGBQUAD, 256> palette{};
@@ -64,7 +75,7 @@ TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
         for (int run = 0; run < 150; ++run) {
             const auto width = static_cast<std::uint32_t>(1 + random() % (run % 3 == 0 ? 90 : 24));
             const auto height = static_cast<std::uint32_t>(1 + random() % (run % 3 == 1 ? 90 : 24));
-            const PictureHandle picture =
+            const BitmapHandle picture =
                 Picture(MakeRandomPicture(width, height, Depth().bpp, random()));
             const TightPicture source(picture.get());
             auto palette = run % 2 ? RandomPalette(random) : GreyRamp();
@@ -82,18 +93,27 @@ TEST_P(DirectScalers, MatchesTheWholePictureCroppedToTheWindow) {
             ASSERT_TRUE(actual.guardsIntact);
             ASSERT_TRUE(expected.guardsIntact);
             ASSERT_EQ(actual.result, expected.result);
-            ASSERT_EQ(actual.bytes, expected.bytes);
+            ASSERT_TRUE(SameCanvas(actual, expected, geometry, Depth().bpp));
         }
     });
 }
 
+// A flat picture of set bits and one of clear bits alike, so a 1-bit picture shows which bits
+// its colour type lights. A depth the scaler does not draw leaves the canvas as it was.
 TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
+    for (const BYTE flat : {BYTE{0x37}, BYTE{0}}) {
+        SCOPED_TRACE(testing::Message() << "flat " << int{flat});
+        ExpectFlatAtEveryZoom(flat);
+    }
+}
+
+void DirectScalers::ExpectFlatAtEveryZoom(BYTE flat) const {
     const unsigned bpp = Depth().bpp;
     const bool drawn = bpp != 4 && bpp != 16;
-    constexpr BYTE kFlat = 0x37;
-    const PictureHandle picture = Picture(MakeFlatPicture(13, 9, bpp, kFlat));
+    const BitmapHandle picture = Picture(MakeFlatPicture(13, 9, bpp, flat));
     auto palette = GreyRamp();
-    const BYTE shown = bpp > 1 ? kFlat : Depth().minIsWhite ? 0 : 255;
+    const bool lit = (flat != 0) != Depth().minIsWhite;
+    const BYTE shown = bpp > 1 ? flat : lit ? 255 : 0;
     const std::uint32_t canvasDepth = CanvasDepth(bpp);
     const std::size_t valuesPerPixel = canvasDepth == 8 ? 1
                                        : canvasDepth == 24 || Scaler().drawsFourthByte
@@ -110,6 +130,7 @@ TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
             RunOnCanvas(Scaler().scaler, picture.get(), geometry, palette.data());
         ASSERT_TRUE(outcome.guardsIntact);
         if (!drawn) {
+            EXPECT_EQ(outcome.result, Scaler().undrawnResult);
             EXPECT_EQ(std::count(outcome.bytes.begin(), outcome.bytes.end(), kCanvasFill),
                       static_cast<std::ptrdiff_t>(outcome.bytes.size()));
             continue;
@@ -125,12 +146,54 @@ TEST_P(DirectScalers, FlatPictureStaysFlatAtEveryZoom) {
     }
 }
 
+// At the source's own size a copying scaler shows every source pixel as it is, a 1-bit pixel
+// by its colour type, in every depth it draws.
+TEST(DirectScalersAtTheSourceSize, CopyEveryPixel) {
+    for (const DirectScalerEntry& scaler : DirectScalerTable()) {
+        if (!scaler.copiesAtSourceSize) {
+            continue;
+        }
+        for (const DepthVariant& depth : DepthVariants()) {
+            if (depth.bpp == 4 || depth.bpp == 16) {
+                continue;
+            }
+            SCOPED_TRACE(scaler.name + depth.name);
+            const BitmapHandle picture = MakeRandomPicture(13, 7, depth.bpp, 99);
+            if (depth.minIsWhite) {
+                MakeMinIsWhite(picture.get());
+            }
+            auto palette = GreyRamp();
+            const CanvasOutcome outcome =
+                RunOnCanvas(scaler.scaler, picture.get(), {13, 7, 13, 7}, palette.data());
+            ASSERT_EQ(outcome.result, 1);
+            ASSERT_TRUE(outcome.guardsIntact);
+            const std::uint32_t canvasDepth = CanvasDepth(depth.bpp);
+            const std::size_t pixelBytes = canvasDepth / 8;
+            const std::size_t stride = RowStride(13, canvasDepth);
+            for (unsigned r = 0; r < 7; ++r) {
+                for (unsigned c = 0; c < 13; ++c) {
+                    std::vector<BYTE> expected = CopiedPixel(picture.get(), r, c);
+                    if (pixelBytes == 4 && !scaler.drawsFourthByte) {
+                        expected[3] = kCanvasFill;
+                    }
+                    const auto shown = outcome.bytes.begin() +
+                                       static_cast<std::ptrdiff_t>(r * stride + c * pixelBytes);
+                    ASSERT_EQ(
+                        std::vector<BYTE>(shown, shown + static_cast<std::ptrdiff_t>(pixelBytes)),
+                        expected)
+                        << "row " << r << ", column " << c;
+                }
+            }
+        }
+    }
+}
+
 // The frame render gives colour canvases no palette: a colour picture is drawn without one.
 TEST(DirectScalersWithoutPalette, DrawColourPictures) {
     for (const DirectScalerEntry& scaler : DirectScalerTable()) {
         for (unsigned bpp : {24u, 32u}) {
             SCOPED_TRACE(scaler.name + " " + std::to_string(bpp) + " bits");
-            const PictureHandle picture = MakeRandomPicture(29, 17, bpp, 5);
+            const BitmapHandle picture = MakeRandomPicture(29, 17, bpp, 5);
             auto palette = GreyRamp();
             for (const DirectGeometry& geometry :
                  {DirectGeometry{29, 17, 40, 30}, DirectGeometry{11, 7, 40, 30},
@@ -141,7 +204,7 @@ TEST(DirectScalersWithoutPalette, DrawColourPictures) {
                     ExpectedWindow(scaler.oracle, picture.get(), geometry, palette.data());
                 ASSERT_TRUE(actual.guardsIntact);
                 EXPECT_EQ(actual.result, 1);
-                EXPECT_EQ(actual.bytes, expected.bytes);
+                EXPECT_TRUE(SameCanvas(actual, expected, geometry, bpp));
             }
         }
     }
@@ -162,7 +225,7 @@ class DirectDeepWindow : public testing::TestWithParam<std::tuple<std::size_t, D
 TEST_P(DirectDeepWindow, EqualsTheSameCropOfTheWholePicture) {
     const DirectScalerEntry& scaler = DirectScalerTable()[std::get<0>(GetParam())];
     const DeepWindowExample& example = std::get<1>(GetParam());
-    const PictureHandle picture =
+    const BitmapHandle picture =
         MakeRandomPicture(example.sourceWidth, example.sourceHeight, example.bpp, 77);
     auto palette = GreyRamp();
     const CanvasOutcome actual =
@@ -171,7 +234,7 @@ TEST_P(DirectDeepWindow, EqualsTheSameCropOfTheWholePicture) {
         ExpectedWindow(scaler.oracle, picture.get(), example.geometry, palette.data());
     ASSERT_TRUE(actual.guardsIntact);
     EXPECT_EQ(actual.result, 1);
-    EXPECT_EQ(actual.bytes, expected.bytes);
+    EXPECT_TRUE(SameCanvas(actual, expected, example.geometry, example.bpp));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,7 +266,7 @@ class DirectPlacement : public testing::TestWithParam<PlacementExample> {};
 TEST_P(DirectPlacement, CentresOnRowStrides) {
     const PlacementExample& example = GetParam();
     constexpr BYTE kFlat = 0x37;
-    const PictureHandle picture = MakeFlatPicture(example.scaledWidth, 1, example.bpp, kFlat);
+    const BitmapHandle picture = MakeFlatPicture(example.scaledWidth, 1, example.bpp, kFlat);
     auto palette = GreyRamp();
     const CanvasOutcome outcome =
         RunOnCanvas(DirectScalerTable()[example.scaler].scaler, picture.get(),

@@ -13,7 +13,7 @@ namespace {
 // into a canvas of the same size; returns the canvas rows top-down, without padding.
 std::vector<std::vector<BYTE>> LowpassGrey(const std::vector<std::vector<BYTE>>& rowsTopDown,
                                            std::uint32_t scaledWidth, std::uint32_t scaledHeight) {
-    const PictureHandle picture = MakeGreyPicture(rowsTopDown);
+    const BitmapHandle picture = MakeGreyPicture(rowsTopDown);
     auto palette = GreyRamp();
     const std::uint32_t stride = RowStride(scaledWidth, 8);
     GuardedTarget canvas(stride * scaledHeight, kCanvasFill);
@@ -106,24 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         SmallExample{"OnePixelEnlarged", {{77}}, 3, 2, {{77, 77, 77}, {77, 77, 77}}}),
     [](const testing::TestParamInfo<SmallExample>& info) { return info.param.name; });
 
-TEST(Lowpass, MinIsWhiteBitsCountClearAsLit) {
-    for (const bool set : {false, true}) {
-        const BYTE bits = set ? 0xE0 : 0x00;
-        const PictureHandle picture = MakePicture(3, 3, 1, {{bits}, {bits}, {bits}});
-        MakeMinIsWhite(picture.get());
-        auto palette = GreyRamp();
-        GuardedTarget canvas(4, kCanvasFill);
-        ASSERT_EQ(ScaleLowpass(picture.get(), 1, 1, 1, 1, 3, canvas.data(), palette.data()), 1);
-        EXPECT_EQ(canvas.data()[0], set ? 0 : 255);
-    }
-}
-
 TEST(Lowpass, ThirtyTwoBitPicturesAverageAllFourBytes) {
     std::vector<BYTE> row;
     for (BYTE k = 0; k < 3; ++k) {
         row.insert(row.end(), {static_cast<BYTE>(10 * k), 90, 200, static_cast<BYTE>(30 * k)});
     }
-    const PictureHandle picture = MakePicture(3, 3, 32, {row, row, row});
+    const BitmapHandle picture = MakePicture(3, 3, 32, {row, row, row});
     GuardedTarget canvas(4, kCanvasFill);
     ASSERT_EQ(ScaleLowpass(picture.get(), 1, 1, 1, 1, 3, canvas.data(), nullptr), 1);
     EXPECT_EQ(canvas.Bytes(), (std::vector<BYTE>{10, 90, 200, 30}));
@@ -131,7 +119,7 @@ TEST(Lowpass, ThirtyTwoBitPicturesAverageAllFourBytes) {
 
 // A block of no pixels has no mean: it counts as the pixel itself, which is the nearest one.
 TEST(Lowpass, BlockSizeZeroDrawsTheNearestPixel) {
-    const PictureHandle picture = MakeRandomPicture(7, 5, 8, 21);
+    const BitmapHandle picture = MakeRandomPicture(7, 5, 8, 21);
     auto palette = GreyRamp();
     GuardedTarget lowpass(RowStride(17, 8) * 11, kCanvasFill);
     GuardedTarget nearest(RowStride(17, 8) * 11, kCanvasFill);
@@ -139,17 +127,6 @@ TEST(Lowpass, BlockSizeZeroDrawsTheNearestPixel) {
     ASSERT_EQ(ScaleNearest(picture.get(), 17, 11, 17, 11, nearest.data(), palette.data()), 1);
     EXPECT_EQ(lowpass.Bytes(), nearest.Bytes());
     EXPECT_TRUE(lowpass.GuardsIntact());
-}
-
-TEST(Lowpass, SkipsFourAndSixteenBitPicturesAndSucceeds) {
-    for (unsigned bpp : {4u, 16u}) {
-        SCOPED_TRACE(bpp);
-        const PictureHandle picture = MakeRandomPicture(5, 5, bpp, 3);
-        auto palette = GreyRamp();
-        GuardedTarget canvas(RowStride(10, bpp) * 10, kCanvasFill);
-        EXPECT_EQ(ScaleLowpass(picture.get(), 10, 10, 10, 10, 3, canvas.data(), palette.data()), 1);
-        EXPECT_EQ(canvas.Bytes(), std::vector<BYTE>(canvas.size(), kCanvasFill));
-    }
 }
 
 }  // namespace

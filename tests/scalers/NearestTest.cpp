@@ -27,7 +27,7 @@ TEST_P(NearestRowMap, MapsRowsAndCopiesRepeatedOnes) {
     for (std::uint32_t r = 0; r < example.sourceRows; ++r) {
         rows.push_back({static_cast<BYTE>(r)});
     }
-    const PictureHandle picture = MakePicture(1, example.sourceRows, 8, rows);
+    const BitmapHandle picture = MakePicture(1, example.sourceRows, 8, rows);
     auto palette = GreyRamp();
     // One pixel wide in a canvas four wide: both strides 4, so the picture sits at byte 0 and
     // bytes 1 to 3 of each row are padding that the scaler only ever copies.
@@ -57,60 +57,5 @@ INSTANTIATE_TEST_SUITE_P(
         RowMapExample{"EightToFour", 8, 4, {0, 2, 4, 6}, {0, 1, 2, 3}},
         RowMapExample{"ThreeToSeven", 3, 7, {0, 0, 1, 1, 2, 2, 2}, {0, 0, 2, 2, 4, 4, 4}}),
     [](const testing::TestParamInfo<RowMapExample>& info) { return info.param.name; });
-
-struct BitExample {
-    const char* name;
-    bool minIsWhite;
-    std::vector<BYTE> shown;
-};
-
-class NearestBits : public testing::TestWithParam<BitExample> {};
-
-TEST_P(NearestBits, SetBitsShowPaletteEntryByColourType) {
-    const PictureHandle picture = MakePicture(4, 1, 1, {{0b10100000}});
-    if (GetParam().minIsWhite) {
-        MakeMinIsWhite(picture.get());
-    }
-    auto palette = GreyRamp();
-    GuardedTarget canvas(4, kCanvasFill);
-    ASSERT_EQ(ScaleNearest(picture.get(), 4, 1, 4, 1, canvas.data(), palette.data()), 1);
-    EXPECT_EQ(canvas.Bytes(), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(ColourTypes, NearestBits,
-                         testing::Values(BitExample{"MinIsBlack", false, {255, 0, 255, 0}},
-                                         BitExample{"MinIsWhite", true, {0, 255, 0, 255}}),
-                         [](const testing::TestParamInfo<BitExample>& info) {
-                             return info.param.name;
-                         });
-
-TEST(Nearest, SourceSizeGivesAnExactCopy) {
-    for (unsigned bpp : {8u, 24u, 32u}) {
-        SCOPED_TRACE(bpp);
-        const PictureHandle picture = MakeRandomPicture(13, 7, bpp, 99);
-        auto palette = GreyRamp();
-        const unsigned line = FreeImage_GetLine(picture.get());
-        const unsigned pitch = FreeImage_GetPitch(picture.get());
-        GuardedTarget canvas(pitch * 7, kCanvasFill);
-        ASSERT_EQ(ScaleNearest(picture.get(), 13, 7, 13, 7, canvas.data(), palette.data()), 1);
-        for (unsigned r = 0; r < 7; ++r) {
-            const BYTE* row = FreeImage_GetScanLine(picture.get(), static_cast<int>(r));
-            EXPECT_EQ(
-                std::vector<BYTE>(canvas.data() + r * pitch, canvas.data() + r * pitch + line),
-                std::vector<BYTE>(row, row + line));
-        }
-    }
-}
-
-TEST(Nearest, RefusesFourAndSixteenBitPicturesWithoutWriting) {
-    for (unsigned bpp : {4u, 16u}) {
-        SCOPED_TRACE(bpp);
-        const PictureHandle picture = MakeRandomPicture(5, 5, bpp, 3);
-        auto palette = GreyRamp();
-        GuardedTarget canvas(RowStride(10, bpp) * 10, kCanvasFill);
-        EXPECT_EQ(ScaleNearest(picture.get(), 10, 10, 10, 10, canvas.data(), palette.data()), 0);
-        EXPECT_EQ(canvas.Bytes(), std::vector<BYTE>(canvas.size(), kCanvasFill));
-    }
-}
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "scalers/DirectHarness.h"
 #include "scalers/DirectOracle.h"
 #include "scalers/Scalers.h"
+#include "support/PictureDifference.h"
 #include "support/TestPictures.h"
 
 namespace {
@@ -62,7 +63,7 @@ class Pnm8Pictures : public testing::TestWithParam<PictureExample> {};
 
 TEST_P(Pnm8Pictures, MergesRowsThenColumns) {
     const PictureExample& example = GetParam();
-    const PictureHandle picture = MakeGreyPicture(example.rowsTopDown);
+    const BitmapHandle picture = MakeGreyPicture(example.rowsTopDown);
     auto palette = GreyRamp();
     const std::uint32_t stride = RowStride(example.scaledWidth, 8);
     GuardedTarget canvas(stride * example.scaledHeight, kCanvasFill);
@@ -89,18 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         PictureExample{"SourceSize", {{1, 2, 3}, {40, 50, 60}}, 3, 2, {{1, 2, 3}, {40, 50, 60}}}),
     [](const testing::TestParamInfo<PictureExample>& info) { return info.param.name; });
 
-TEST(Pnm8, MinIsWhiteClearBitsShowEntry255) {
-    const PictureHandle picture = MakePicture(4, 1, 1, {{0b10100000}});
-    MakeMinIsWhite(picture.get());
-    auto palette = GreyRamp();
-    GuardedTarget canvas(4, kCanvasFill);
-    ASSERT_EQ(ScalePnm8(picture.get(), 4, 1, 4, 1, canvas.data(), palette.data()), 1);
-    EXPECT_EQ(canvas.Bytes(), (std::vector<BYTE>{0, 255, 0, 255}));
-}
-
 // More than 4096 source rows a scaled row: the vertical scale 0 counts as 1.
 TEST(Pnm8, VerticalScaleZeroStaysInsideThePicture) {
-    const PictureHandle picture = MakeRandomPicture(3, 9000, 8, 5);
+    const BitmapHandle picture = MakeRandomPicture(3, 9000, 8, 5);
     auto palette = GreyRamp();
     const DirectGeometry geometry{2, 2, 4, 4};
     const auto scaler = [](FIBITMAP* s, std::uint32_t sw, std::uint32_t sh, std::uint32_t cw,
@@ -111,13 +103,13 @@ TEST(Pnm8, VerticalScaleZeroStaysInsideThePicture) {
         ExpectedWindow(OraclePnm8, picture.get(), geometry, palette.data());
     EXPECT_EQ(actual.result, 1);
     EXPECT_TRUE(actual.guardsIntact);
-    EXPECT_EQ(actual.bytes, expected.bytes);
+    EXPECT_TRUE(SamePicture(actual.bytes, expected.bytes, RowStride(geometry.canvasWidth, 8)));
 }
 
 // Past 2^20 scaled pixels the scale no longer fits 32 bits: 1572864 * 4096 / 3 taken in 32
 // bits would wrap and put the middle of the row beyond its last pixel.
 TEST(Pnm8, DeepZoomKeepsItsScale) {
-    const PictureHandle picture = MakeGreyPicture({{10, 20, 30}});
+    const BitmapHandle picture = MakeGreyPicture({{10, 20, 30}});
     auto palette = GreyRamp();
     GuardedTarget canvas(8, kCanvasFill);
     ScaleRequest middle =

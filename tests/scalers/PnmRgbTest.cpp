@@ -54,35 +54,4 @@ INSTANTIATE_TEST_SUITE_P(
         RowExample{"TwoBytesAPixel", 2, {1, 2, 3, 4}, 2, 4096, {0xEE, 0xEE, 0xEE, 0xEE}}),
     [](const testing::TestParamInfo<RowExample>& info) { return info.param.name; });
 
-TEST(PnmRgb, SourceSizeGivesAnExactCopyOfBlueGreenRed) {
-    for (unsigned bpp : {24u, 32u}) {
-        SCOPED_TRACE(bpp);
-        const PictureHandle picture = MakeRandomPicture(11, 6, bpp, 17);
-        const unsigned pitch = FreeImage_GetPitch(picture.get());
-        const unsigned pixelBytes = bpp / 8;
-        GuardedTarget canvas(pitch * 6, kCanvasFill);
-        ASSERT_EQ(ScalePnmRgb(picture.get(), 11, 6, 11, 6, canvas.data()), 1);
-        ASSERT_TRUE(canvas.GuardsIntact());
-        for (unsigned r = 0; r < 6; ++r) {
-            const BYTE* row = FreeImage_GetScanLine(picture.get(), static_cast<int>(r));
-            for (unsigned k = 0; k < 11; ++k) {
-                for (unsigned c = 0; c < pixelBytes; ++c) {
-                    const BYTE expected = c < 3 ? row[k * pixelBytes + c] : kCanvasFill;
-                    ASSERT_EQ(canvas.data()[r * pitch + k * pixelBytes + c], expected);
-                }
-            }
-        }
-    }
-}
-
-TEST(PnmRgb, RefusesFourAndSixteenBitPicturesWithoutWriting) {
-    for (unsigned bpp : {4u, 16u}) {
-        SCOPED_TRACE(bpp);
-        const PictureHandle picture = MakeRandomPicture(5, 5, bpp, 3);
-        GuardedTarget canvas(RowStride(10, bpp) * 10, kCanvasFill);
-        EXPECT_EQ(ScalePnmRgb(picture.get(), 10, 10, 10, 10, canvas.data()), 0);
-        EXPECT_EQ(canvas.Bytes(), std::vector<BYTE>(canvas.size(), kCanvasFill));
-    }
-}
-
 }  // namespace

@@ -23,16 +23,16 @@ void GiveGreyPalette(FIBITMAP* bitmap, unsigned bpp) {
     }
 }
 
-PictureHandle Allocate(unsigned width, unsigned height, unsigned bpp) {
+BitmapHandle Allocate(unsigned width, unsigned height, unsigned bpp) {
     unsigned red = 0, green = 0, blue = 0;
     if (bpp == 16) {
         red = FI16_565_RED_MASK;
         green = FI16_565_GREEN_MASK;
         blue = FI16_565_BLUE_MASK;
     }
-    PictureHandle picture(FreeImage_AllocateT(FIT_BITMAP, static_cast<int>(width),
-                                              static_cast<int>(height), static_cast<int>(bpp), red,
-                                              green, blue));
+    BitmapHandle picture(FreeImage_AllocateT(FIT_BITMAP, static_cast<int>(width),
+                                             static_cast<int>(height), static_cast<int>(bpp), red,
+                                             green, blue));
     if (picture && bpp <= 8) {
         GiveGreyPalette(picture.get(), bpp);
     }
@@ -50,9 +50,9 @@ std::array<RGBQUAD, 256> GreyRamp(bool inverted) {
     return ramp;
 }
 
-PictureHandle MakePicture(unsigned width, unsigned height, unsigned bpp,
-                          const std::vector<std::vector<BYTE>>& rowsBottomUp) {
-    PictureHandle picture = Allocate(width, height, bpp);
+BitmapHandle MakePicture(unsigned width, unsigned height, unsigned bpp,
+                         const std::vector<std::vector<BYTE>>& rowsBottomUp) {
+    BitmapHandle picture = Allocate(width, height, bpp);
     const unsigned line = FreeImage_GetLine(picture.get());
     for (unsigned r = 0; r < height && r < rowsBottomUp.size(); ++r) {
         BYTE* row = FreeImage_GetScanLine(picture.get(), static_cast<int>(r));
@@ -62,14 +62,14 @@ PictureHandle MakePicture(unsigned width, unsigned height, unsigned bpp,
     return picture;
 }
 
-PictureHandle MakeGreyPicture(const std::vector<std::vector<BYTE>>& rowsTopDown) {
+BitmapHandle MakeGreyPicture(const std::vector<std::vector<BYTE>>& rowsTopDown) {
     std::vector<std::vector<BYTE>> rows(rowsTopDown.rbegin(), rowsTopDown.rend());
     const unsigned width = rows.empty() ? 0 : static_cast<unsigned>(rows[0].size());
     return MakePicture(width, static_cast<unsigned>(rows.size()), 8, rows);
 }
 
-PictureHandle MakeRandomPicture(unsigned width, unsigned height, unsigned bpp, std::uint32_t seed) {
-    PictureHandle picture = Allocate(width, height, bpp);
+BitmapHandle MakeRandomPicture(unsigned width, unsigned height, unsigned bpp, std::uint32_t seed) {
+    BitmapHandle picture = Allocate(width, height, bpp);
     std::mt19937 random(seed);
     BYTE* bits = FreeImage_GetBits(picture.get());
     const std::size_t bytes = static_cast<std::size_t>(FreeImage_GetPitch(picture.get())) * height;
@@ -79,12 +79,24 @@ PictureHandle MakeRandomPicture(unsigned width, unsigned height, unsigned bpp, s
     return picture;
 }
 
-PictureHandle MakeFlatPicture(unsigned width, unsigned height, unsigned bpp, BYTE value) {
-    PictureHandle picture = Allocate(width, height, bpp);
+BitmapHandle MakeFlatPicture(unsigned width, unsigned height, unsigned bpp, BYTE value) {
+    BitmapHandle picture = Allocate(width, height, bpp);
     BYTE* bits = FreeImage_GetBits(picture.get());
     const std::size_t bytes = static_cast<std::size_t>(FreeImage_GetPitch(picture.get())) * height;
     std::memset(bits, bpp == 1 ? (value ? 0xFF : 0x00) : value, bytes);
     return picture;
+}
+
+std::vector<BYTE> CopiedPixel(FIBITMAP* source, unsigned row, unsigned column) {
+    const unsigned bpp = FreeImage_GetBPP(source);
+    const BYTE* line = FreeImage_GetScanLine(source, static_cast<int>(row));
+    if (bpp == 1) {
+        const bool set = (line[column / 8] >> (7 - column % 8)) & 1;
+        const bool lit = FreeImage_GetColorType(source) == FIC_MINISWHITE ? !set : set;
+        return {static_cast<BYTE>(lit ? 255 : 0)};
+    }
+    const BYTE* pixel = line + column * bpp / 8;
+    return {pixel, pixel + std::max(bpp / 8, 1u)};
 }
 
 GuardedTarget::GuardedTarget(std::size_t size, BYTE fill, std::size_t guard)

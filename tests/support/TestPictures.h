@@ -1,22 +1,14 @@
 // Small pictures made inside the tests, and targets with guard bytes around them.
 #pragma once
 
+#include "pixels/BitmapHandle.h"
+
 #include <FreeImage.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
-
-struct FreeImageDeleter {
-    void operator()(FIBITMAP* bitmap) const {
-        if (bitmap) {
-            FreeImage_Unload(bitmap);
-        }
-    }
-};
-using PictureHandle = std::unique_ptr<FIBITMAP, FreeImageDeleter>;
 
 // 256 entries; entry i is grey i, or grey 255 - i when inverted.
 std::array<RGBQUAD, 256> GreyRamp(bool inverted = false);
@@ -24,17 +16,22 @@ std::array<RGBQUAD, 256> GreyRamp(bool inverted = false);
 // A FIT_BITMAP of the given depth. rowsBottomUp[r] holds the bytes of row r (0 = bottom) as
 // FreeImage stores them, without the row padding; missing rows stay 0. 16-bit pictures get
 // the 5-6-5 masks, 1- to 8-bit pictures a grey-ramp palette (1 bit: black, white).
-PictureHandle MakePicture(unsigned width, unsigned height, unsigned bpp,
-                          const std::vector<std::vector<BYTE>>& rowsBottomUp = {});
+BitmapHandle MakePicture(unsigned width, unsigned height, unsigned bpp,
+                         const std::vector<std::vector<BYTE>>& rowsBottomUp = {});
 
 // An 8-bit grey picture from rows given top-down, as one reads them in a test.
-PictureHandle MakeGreyPicture(const std::vector<std::vector<BYTE>>& rowsTopDown);
+BitmapHandle MakeGreyPicture(const std::vector<std::vector<BYTE>>& rowsTopDown);
 
 // Every pixel byte random (row padding too), from a fixed seed.
-PictureHandle MakeRandomPicture(unsigned width, unsigned height, unsigned bpp, std::uint32_t seed);
+BitmapHandle MakeRandomPicture(unsigned width, unsigned height, unsigned bpp, std::uint32_t seed);
 
 // Every pixel byte equal to value (1 bit: every bit set when value is non-zero).
-PictureHandle MakeFlatPicture(unsigned width, unsigned height, unsigned bpp, BYTE value);
+BitmapHandle MakeFlatPicture(unsigned width, unsigned height, unsigned bpp, BYTE value);
+
+// What a canvas under the grey ramp shows of a source pixel that a scaler copies: a 1-bit
+// pixel 255 when lit (set, or clear in a FIC_MINISWHITE picture) and 0 otherwise, an 8-bit
+// index as its grey, a 24-bit or 32-bit pixel as its bytes.
+std::vector<BYTE> CopiedPixel(FIBITMAP* source, unsigned row, unsigned column);
 
 // A buffer of `size` bytes with `guard` guard bytes on each side. All bytes start as fill;
 // the guards hold a pattern that a stray write is bound to change.

@@ -78,8 +78,8 @@ class RenderToolTest : public testing::Test {
                 Slurp(Path("stderr"))};
     }
 
-    PictureHandle Load(const std::string& name) {
-        return PictureHandle(
+    BitmapHandle Load(const std::string& name) {
+        return BitmapHandle(
             FreeImage_Load(FreeImage_GetFileType(Path(name).c_str(), 0), Path(name).c_str(), 0));
     }
 
@@ -161,7 +161,7 @@ TEST_F(RenderToolTest, APictureThatCannotBeOpenedFailsWithTheViewersMessage) {
 }
 
 TEST_F(RenderToolTest, APictureThatCannotBeConvertedForDisplayIsRefused) {
-    PictureHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 8, 8, 128));
+    BitmapHandle complex(FreeImage_AllocateT(FIT_COMPLEX, 8, 8, 128));
     const std::string in = Save(complex.get(), "complex.tif", FIF_TIFF);
     const RunResult run = Render({in, Path("out.png").string()});
     EXPECT_EQ(run.status, 1);
@@ -175,11 +175,11 @@ struct ShownColourCase {
     const char* name;
     const char* file;
     FREE_IMAGE_FORMAT format;
-    std::function<PictureHandle()> make;
+    std::function<BitmapHandle()> make;
 };
 
-PictureHandle FlatPalettised(unsigned bpp) {
-    PictureHandle picture = MakeFlatPicture(12, 10, bpp, bpp == 4 ? 0x55 : 5);
+BitmapHandle FlatPalettised(unsigned bpp) {
+    BitmapHandle picture = MakeFlatPicture(12, 10, bpp, bpp == 4 ? 0x55 : 5);
     RGBQUAD* palette = FreeImage_GetPalette(picture.get());
     std::fill(palette, palette + (1u << bpp), RGBQUAD{0, 0, 0, 0});
     palette[5] = RGBQUAD{60, 30, 200, 0};
@@ -187,8 +187,8 @@ PictureHandle FlatPalettised(unsigned bpp) {
 }
 
 template <typename Pixel>
-PictureHandle FlatOfType(FREE_IMAGE_TYPE type, unsigned bpp, Pixel pixel) {
-    PictureHandle picture(FreeImage_AllocateT(type, 12, 10, static_cast<int>(bpp)));
+BitmapHandle FlatOfType(FREE_IMAGE_TYPE type, unsigned bpp, Pixel pixel) {
+    BitmapHandle picture(FreeImage_AllocateT(type, 12, 10, static_cast<int>(bpp)));
     for (unsigned y = 0; y < 10; ++y) {
         auto* row = reinterpret_cast<Pixel*>(FreeImage_GetScanLine(picture.get(), y));
         std::fill(row, row + 12, pixel);
@@ -201,8 +201,8 @@ const ShownColourCase kShownColourCases[] = {
     {"PalettePng", "palette.png", FIF_PNG, [] { return FlatPalettised(8); }},
     {"Sixteen565Bmp", "565.bmp", FIF_BMP,
      [] {
-         PictureHandle picture(FreeImage_AllocateT(FIT_BITMAP, 12, 10, 16, FI16_565_RED_MASK,
-                                                   FI16_565_GREEN_MASK, FI16_565_BLUE_MASK));
+         BitmapHandle picture(FreeImage_AllocateT(FIT_BITMAP, 12, 10, 16, FI16_565_RED_MASK,
+                                                  FI16_565_GREEN_MASK, FI16_565_BLUE_MASK));
          for (unsigned y = 0; y < 10; ++y) {
              auto* row = reinterpret_cast<WORD*>(FreeImage_GetScanLine(picture.get(), y));
              // red 25 of 31, green 7 of 63, blue 7 of 31: 205, 28, 57 once widened
@@ -221,7 +221,7 @@ class RenderShownColour : public RenderToolTest,
 
 TEST_P(RenderShownColour, EveryModeShowsThePicturesOwnColour) {
     const ShownColourCase& row = GetParam();
-    PictureHandle picture = row.make();
+    BitmapHandle picture = row.make();
     const std::string in = Save(picture.get(), row.file, row.format);
     const bool sixteen = row.format == FIF_BMP && FreeImage_GetBPP(picture.get()) == 16;
     const RGBQUAD expected = sixteen ? RGBQUAD{57, 28, 205, 0} : RGBQUAD{60, 30, 200, 0};
@@ -229,7 +229,7 @@ TEST_P(RenderShownColour, EveryModeShowsThePicturesOwnColour) {
         const RunResult run = Render(
             {"--view", "64x48", "--mode", std::to_string(mode), in, Path("out.png").string()});
         ASSERT_EQ(run.status, 0) << "mode " << mode << ": " << run.err;
-        PictureHandle out = Load("out.png");
+        BitmapHandle out = Load("out.png");
         const RGBQUAD centre = PixelAt(out.get(), 32, 24);
         EXPECT_EQ(std::make_tuple(centre.rgbRed, centre.rgbGreen, centre.rgbBlue),
                   std::make_tuple(expected.rgbRed, expected.rgbGreen, expected.rgbBlue))
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, RenderShownColour, testing::ValuesIn(kShownCo
 // FreeImage asks libtiff about every tag it knows, and libtiff, left to itself, answers each
 // unknown one on standard error.
 TEST_F(RenderToolTest, ATiffRendersWithoutAWordOnStandardError) {
-    PictureHandle picture = MakeRandomPicture(30, 20, 24, 5);
+    BitmapHandle picture = MakeRandomPicture(30, 20, 24, 5);
     const std::string in = Save(picture.get(), "random.tif", FIF_TIFF);
     const RunResult run = Render({"--view", "64x48", in, Path("out.png").string()});
     EXPECT_EQ(run.status, 0);
@@ -252,12 +252,12 @@ TEST_F(RenderToolTest, ATiffRendersWithoutAWordOnStandardError) {
 
 // A 20 × 10 picture in a 64 × 48 view is shown at its own size in the middle, grey around.
 TEST_F(RenderToolTest, WritesTheVisibleClientAreaWithGreyWhereNoPicturePixelLies) {
-    PictureHandle picture = MakeFlatPicture(20, 10, 24, 0x40);
+    BitmapHandle picture = MakeFlatPicture(20, 10, 24, 0x40);
     const std::string in = Save(picture.get(), "flat.png");
     for (const char* name : {"out.png", "out.bmp"}) {
         const RunResult run = Render({"--view", "64x48", in, Path(name).string()});
         ASSERT_EQ(run.status, 0) << run.err;
-        PictureHandle out = Load(name);
+        BitmapHandle out = Load(name);
         ASSERT_TRUE(out);
         EXPECT_EQ(FreeImage_GetWidth(out.get()), 64u);
         EXPECT_EQ(FreeImage_GetHeight(out.get()), 48u);
@@ -270,12 +270,12 @@ TEST_F(RenderToolTest, WritesTheVisibleClientAreaWithGreyWhereNoPicturePixelLies
 
 // One step in from the fit shows both scroll bars: the client area loses their thickness.
 TEST_F(RenderToolTest, ScrollBarsTakeTheirThicknessOffTheOutput) {
-    PictureHandle picture = MakeFlatPicture(300, 200, 8, 0x80);
+    BitmapHandle picture = MakeFlatPicture(300, 200, 8, 0x80);
     const std::string in = Save(picture.get(), "grey.png");
     const RunResult run = Render(
         {"--view", "128x90", "--scrollbar", "10", "--zoom", "-1", in, Path("out.png").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    PictureHandle out = Load("out.png");
+    BitmapHandle out = Load("out.png");
     EXPECT_EQ(FreeImage_GetWidth(out.get()), 118u);
     EXPECT_EQ(FreeImage_GetHeight(out.get()), 80u);
     EXPECT_EQ(PixelAt(out.get(), 0, 0).rgbRed, 0x80);
@@ -285,13 +285,13 @@ TEST_F(RenderToolTest, ScrollBarsTakeTheirThicknessOffTheOutput) {
 // After a scroll, what the scroll exposes comes from the region render: a flat picture must
 // stay flat everywhere, with no grey and no stale strip.
 TEST_F(RenderToolTest, ScrollingRepaintsTheExposedStripsThroughTheRegionRender) {
-    PictureHandle picture = MakeFlatPicture(400, 300, 24, 0x22);
+    BitmapHandle picture = MakeFlatPicture(400, 300, 24, 0x22);
     const std::string in = Save(picture.get(), "flat.png");
     for (const char* scroll : {"0,0", "1000,1000", "5,9"}) {
         const RunResult run = Render({"--view", "100x80", "--zoom", "-6", "--mode", "nearest",
                                       "--scroll", scroll, in, Path("out.png").string()});
         ASSERT_EQ(run.status, 0) << run.err;
-        PictureHandle out = Load("out.png");
+        BitmapHandle out = Load("out.png");
         for (unsigned y = 0; y < FreeImage_GetHeight(out.get()); ++y) {
             for (unsigned x = 0; x < FreeImage_GetWidth(out.get()); ++x) {
                 ASSERT_EQ(PixelAt(out.get(), x, y).rgbBlue, 0x22)
@@ -319,7 +319,7 @@ bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
 // Scrolls chain, each from where the last left the view, and the strips they expose join what
 // the screen kept: a path gives what one whole repaint at its end gives, in every kind of mode.
 TEST_F(RenderToolTest, ScrollsChainAndJoinWhatRedrawRepaints) {
-    PictureHandle picture = MakeRandomPicture(500, 400, 24, 11);
+    BitmapHandle picture = MakeRandomPicture(500, 400, 24, 11);
     const std::string in = Save(picture.get(), "random.png");
     for (const char* mode : {"arealinear", "nofilter", "nearest", "bilinear"}) {
         SCOPED_TRACE(mode);
@@ -333,17 +333,17 @@ TEST_F(RenderToolTest, ScrollsChainAndJoinWhatRedrawRepaints) {
             EXPECT_EQ(run.status, 0) << run.err;
             return Load("out.png");
         };
-        const PictureHandle path =
+        const BitmapHandle path =
             render({"--scroll", "380,300", "--scroll", "360,330", "--scroll", "333,301"});
-        const PictureHandle redrawn = render({"--scroll", "333,301", "--redraw"});
+        const BitmapHandle redrawn = render({"--scroll", "333,301", "--redraw"});
         EXPECT_TRUE(SamePixels(path.get(), redrawn.get()));
-        const PictureHandle frame = render({});
+        const BitmapHandle frame = render({});
         EXPECT_FALSE(SamePixels(path.get(), frame.get()));
     }
 }
 
 TEST_F(RenderToolTest, RepeatPrintsTheMedianAndTheFastestTime) {
-    PictureHandle picture = MakeRandomPicture(60, 40, 8, 2);
+    BitmapHandle picture = MakeRandomPicture(60, 40, 8, 2);
     const std::string in = Save(picture.get(), "random.bmp", FIF_BMP);
     const RunResult run =
         Render({"--view", "50x40", "--repeat", "3", in, Path("out.png").string()});
@@ -386,7 +386,7 @@ class RenderToolThumbnails : public RenderToolTest,
 // scalers.
 TEST_P(RenderToolThumbnails, AreTheViewersPictureWithoutTheGreyAround) {
     const ThumbnailCase& c = GetParam();
-    PictureHandle picture = MakeRandomPicture(c.width, c.height, c.bpp, 5);
+    BitmapHandle picture = MakeRandomPicture(c.width, c.height, c.bpp, 5);
     const std::string in = Save(picture.get(), "random.png");
     const std::string side = std::to_string(c.size);
     for (const char* mode : {"arealinear", "areamap", "nearest", "pnm", "box"}) {
@@ -397,8 +397,8 @@ TEST_P(RenderToolThumbnails, AreTheViewersPictureWithoutTheGreyAround) {
         const RunResult view = Render({"--view", side + "x" + side, "--scrollbar", "0", "--mode",
                                        mode, in, Path("view.png").string()});
         ASSERT_EQ(view.status, 0) << view.err;
-        PictureHandle thumbnail = Load("thumb.png");
-        PictureHandle shown = Load("view.png");
+        BitmapHandle thumbnail = Load("thumb.png");
+        BitmapHandle shown = Load("view.png");
         ASSERT_EQ(FreeImage_GetWidth(thumbnail.get()), c.expectedWidth);
         ASSERT_EQ(FreeImage_GetHeight(thumbnail.get()), c.expectedHeight);
         const Box box = PictureBox(shown.get());
@@ -431,12 +431,12 @@ INSTANTIATE_TEST_SUITE_P(
 // A thumbnail is drawn from the picture's display form, as the viewer draws the picture: a
 // palette's colours, and transparency over the checkerboard.
 TEST_F(RenderToolTest, AThumbnailShowsAPaletteInItsColours) {
-    PictureHandle picture = MakeFlatPicture(40, 24, 8, 7);
+    BitmapHandle picture = MakeFlatPicture(40, 24, 8, 7);
     FreeImage_GetPalette(picture.get())[7] = RGBQUAD{30, 160, 220, 0};
     const std::string in = Save(picture.get(), "palette.png");
     const RunResult run = Render({"--size", "128", in, Path("thumb.png").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    PictureHandle thumbnail = Load("thumb.png");
+    BitmapHandle thumbnail = Load("thumb.png");
     ASSERT_EQ(FreeImage_GetWidth(thumbnail.get()), 40u);
     const RGBQUAD centre = PixelAt(thumbnail.get(), 20, 12);
     EXPECT_EQ(std::make_tuple(centre.rgbRed, centre.rgbGreen, centre.rgbBlue),
@@ -445,7 +445,7 @@ TEST_F(RenderToolTest, AThumbnailShowsAPaletteInItsColours) {
 
 TEST_F(RenderToolTest, AThumbnailShowsTransparencyOverTheCheckerboard) {
     // The left half clear, the right half opaque red.
-    PictureHandle picture(FreeImage_Allocate(40, 24, 32));
+    BitmapHandle picture(FreeImage_Allocate(40, 24, 32));
     for (unsigned y = 0; y < 24; ++y) {
         BYTE* row = FreeImage_GetScanLine(picture.get(), static_cast<int>(y));
         for (unsigned x = 0; x < 40; ++x) {
@@ -459,7 +459,7 @@ TEST_F(RenderToolTest, AThumbnailShowsTransparencyOverTheCheckerboard) {
     const std::string in = Save(picture.get(), "clear.png");
     const RunResult run = Render({"--size", "128", in, Path("thumb.png").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    PictureHandle thumbnail = Load("thumb.png");
+    BitmapHandle thumbnail = Load("thumb.png");
     ASSERT_EQ(FreeImage_GetWidth(thumbnail.get()), 40u);
     std::vector<BYTE> greys;
     for (unsigned y = 0; y < 24; ++y) {
@@ -501,7 +501,7 @@ std::map<std::string, std::string> TextChunks(const std::string& png) {
 // As a file manager's thumbnailer runs it: a temporary output name without .png, and the keys
 // by which the thumbnail cache knows the picture again.
 TEST_F(RenderToolTest, AThumbnailFileNamesItsPictureInTextChunks) {
-    PictureHandle picture = MakeRandomPicture(400, 300, 24, 8);
+    BitmapHandle picture = MakeRandomPicture(400, 300, 24, 8);
     const std::string in = Save(picture.get(), "photo.png");
     const timespec times[2] = {{1234567890, 0}, {1234567890, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, in.c_str(), times, 0), 0);
@@ -517,7 +517,7 @@ TEST_F(RenderToolTest, AThumbnailFileNamesItsPictureInTextChunks) {
     EXPECT_EQ(texts.at("Thumb::Size"), std::to_string(fs::file_size(in)));
     EXPECT_EQ(texts.at("Thumb::Image::Width"), "400");
     EXPECT_EQ(texts.at("Thumb::Image::Height"), "300");
-    PictureHandle thumbnail(FreeImage_Load(FIF_PNG, Path("thumbnail-XXXX").c_str(), 0));
+    BitmapHandle thumbnail(FreeImage_Load(FIF_PNG, Path("thumbnail-XXXX").c_str(), 0));
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(FreeImage_GetWidth(thumbnail.get()), 256u);
     EXPECT_EQ(FreeImage_GetHeight(thumbnail.get()), 192u);
@@ -535,13 +535,13 @@ TEST_F(RenderToolTest, AFileThatIsNoPictureGetsNoThumbnail) {
 }
 
 TEST_F(RenderToolTest, ModesAreTakenByNameInAnyCaseOrByValue) {
-    PictureHandle picture = MakeRandomPicture(60, 40, 24, 3);
+    BitmapHandle picture = MakeRandomPicture(60, 40, 24, 3);
     const std::string in = Save(picture.get(), "random.png");
     ASSERT_EQ(Render({"--mode", "NoFilter", "--view", "40x30", in, Path("a.png").string()}).status,
               0);
     ASSERT_EQ(Render({"--mode", "6", "--view", "40x30", in, Path("b.png").string()}).status, 0);
-    PictureHandle a = Load("a.png");
-    PictureHandle b = Load("b.png");
+    BitmapHandle a = Load("a.png");
+    BitmapHandle b = Load("b.png");
     for (unsigned y = 0; y < 30; ++y) {
         ASSERT_EQ(0, std::memcmp(FreeImage_GetScanLine(a.get(), static_cast<int>(y)),
                                  FreeImage_GetScanLine(b.get(), static_cast<int>(y)), 40 * 3));
