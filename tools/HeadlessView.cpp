@@ -21,15 +21,8 @@ CHeadlessView::~CHeadlessView() = default;
 
 // A grey screen of the view's whole size, with what the old one showed in its top left corner.
 bool CHeadlessView::MakeScreen() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = m_width;
-    info.bmiHeader.biHeight = m_height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP screen = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP screen = CreateTrueColourSection(m_width, m_height, &bits);
     if (!screen) {
         return false;
     }

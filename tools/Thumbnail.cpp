@@ -18,15 +18,8 @@ namespace {
 
 // The screen's format: what the view's paint copies the canvas into.
 BitmapHandle TrueColourCopy(CDC& canvasDC, int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP section = CreateTrueColourSection(width, height, &bits);
     if (!section) {
         return nullptr;
     }

@@ -39,3 +39,7 @@ constexpr int SIMPLEREGION = 2;
 // The DC is not needed for colour tables of colours and may be null.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
+
+// A bottom-up 24-bit DIB section of width x height: the format of the screen copies that the
+// headless view, thumbnails and tests read back.
+HBITMAP CreateTrueColourSection(int width, int height, void** bits);

@@ -119,15 +119,9 @@ Screen WholeScaledPicture(FIBITMAP* picture, const DisplayState& state) {
                                        height, canvas.bits, canvas.palette)),
               1);
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = static_cast<LONG>(height);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
     CBitmap rgb;
-    rgb.Attach(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    rgb.Attach(CreateTrueColourSection(static_cast<int>(width), static_cast<int>(height), &bits));
     CDC rgbDC;
     rgbDC.CreateCompatibleDC(nullptr);
     HGDIOBJ previous = rgbDC.SelectObject(&rgb);
