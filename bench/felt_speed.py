@@ -358,14 +358,18 @@ def main():
     pictures = []
     for name in args.picture or ["6000x4000.jpg"]:
         if name in PICTURES:
-            path = os.path.join(args.cache, name)
+            # Alone in a folder: a viewer that decodes the folder's next picture ahead would
+            # otherwise count that decode in the open's time and memory.
+            folder = os.path.join(args.cache, os.path.splitext(name)[0])
+            os.makedirs(folder, exist_ok=True)
+            path = os.path.join(folder, name)
             if not os.path.exists(path):
                 print(f"making {path}", file=sys.stderr)
                 # In a process of its own: a viewer started later inherits this one's peak memory.
-                part = path + ".part" + os.path.splitext(path)[1]
+                part = os.path.join(args.cache, "part" + os.path.splitext(name)[1])
                 subprocess.run([sys.executable, __file__, "--make", part,
                                 *map(str, PICTURES[name])], check=True)
-                os.rename(path + ".part" + os.path.splitext(path)[1], path)
+                os.rename(part, path)
             pictures.append(path)
         else:
             pictures.append(os.path.abspath(name))
