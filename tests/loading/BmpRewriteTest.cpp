@@ -7,7 +7,7 @@
 
 namespace {
 
-struct BmpSpec {
+struct BmpLayout {
     std::uint32_t headerSize = 124;
     std::int32_t width = 2;
     std::int32_t height = 2;  // negative: rows from the top
@@ -24,34 +24,34 @@ void Put(std::vector<BYTE>& bytes, std::uint32_t value, unsigned size) {
     }
 }
 
-std::vector<BYTE> Bmp(const BmpSpec& spec) {
+std::vector<BYTE> Bmp(const BmpLayout& layout) {
     const std::uint32_t pixelsAt =
-        14 + spec.headerSize + 4 * static_cast<std::uint32_t>(spec.palette.size());
+        14 + layout.headerSize + 4 * static_cast<std::uint32_t>(layout.palette.size());
     std::vector<BYTE> bytes = {'B', 'M'};
-    Put(bytes, pixelsAt + static_cast<std::uint32_t>(spec.pixels.size()), 4);
+    Put(bytes, pixelsAt + static_cast<std::uint32_t>(layout.pixels.size()), 4);
     Put(bytes, 0, 4);
     Put(bytes, pixelsAt, 4);
-    Put(bytes, spec.headerSize, 4);
-    Put(bytes, static_cast<std::uint32_t>(spec.width), 4);
-    Put(bytes, static_cast<std::uint32_t>(spec.height), 4);
+    Put(bytes, layout.headerSize, 4);
+    Put(bytes, static_cast<std::uint32_t>(layout.width), 4);
+    Put(bytes, static_cast<std::uint32_t>(layout.height), 4);
     Put(bytes, 1, 2);
-    Put(bytes, spec.bpp, 2);
-    Put(bytes, spec.compression, 4);
-    Put(bytes, static_cast<std::uint32_t>(spec.pixels.size()), 4);
+    Put(bytes, layout.bpp, 2);
+    Put(bytes, layout.compression, 4);
+    Put(bytes, static_cast<std::uint32_t>(layout.pixels.size()), 4);
     Put(bytes, 2835, 4);
     Put(bytes, 2835, 4);
-    Put(bytes, static_cast<std::uint32_t>(spec.palette.size()), 4);
+    Put(bytes, static_cast<std::uint32_t>(layout.palette.size()), 4);
     Put(bytes, 0, 4);
-    if (spec.headerSize > 40) {
-        for (std::uint32_t mask : spec.masks) {
+    if (layout.headerSize > 40) {
+        for (std::uint32_t mask : layout.masks) {
             Put(bytes, mask, 4);
         }
-        bytes.resize(14 + spec.headerSize, 0);
+        bytes.resize(14 + layout.headerSize, 0);
     }
-    for (const RGBQUAD& entry : spec.palette) {
+    for (const RGBQUAD& entry : layout.palette) {
         bytes.insert(bytes.end(), {entry.rgbBlue, entry.rgbGreen, entry.rgbRed, 0});
     }
-    bytes.insert(bytes.end(), spec.pixels.begin(), spec.pixels.end());
+    bytes.insert(bytes.end(), layout.pixels.begin(), layout.pixels.end());
     return bytes;
 }
 
@@ -78,7 +78,7 @@ Rgba ShownAt(FIBITMAP* picture, unsigned x, unsigned rowFromTop) {
 
 struct RewriteCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     unsigned bpp;                 // as loaded
     std::vector<Rgba> topRow;     // the first pixels of the top row
     std::vector<Rgba> bottomRow;  // and of the bottom row
@@ -144,12 +144,13 @@ class BmpRewrite : public LoaderFixture, public testing::WithParamInterface<Rewr
 
 TEST_P(BmpRewrite, OpensWithThePixelsItHolds) {
     const RewriteCase& row = GetParam();
-    const std::string path = WriteBytes(folder, "picture.bmp", Bmp(row.spec));
+    const std::string path = WriteBytes(folder, "picture.bmp", Bmp(row.layout));
     LoadedPictureHandle picture(LoadPicture(path, 0));
     ASSERT_TRUE(picture) << (shown.empty() ? "" : shown.front());
     EXPECT_EQ(FreeImage_GetBPP(picture.get()), row.bpp);
-    EXPECT_EQ(FreeImage_GetWidth(picture.get()), static_cast<unsigned>(row.spec.width));
-    EXPECT_EQ(FreeImage_GetHeight(picture.get()), static_cast<unsigned>(std::abs(row.spec.height)));
+    EXPECT_EQ(FreeImage_GetWidth(picture.get()), static_cast<unsigned>(row.layout.width));
+    EXPECT_EQ(FreeImage_GetHeight(picture.get()),
+              static_cast<unsigned>(std::abs(row.layout.height)));
     const unsigned bottom = FreeImage_GetHeight(picture.get()) - 1;
     for (unsigned x = 0; x < row.topRow.size(); ++x) {
         EXPECT_EQ(ShownAt(picture.get(), x, 0), row.topRow[x]) << "top row, pixel " << x;
