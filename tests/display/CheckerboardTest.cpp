@@ -3,6 +3,7 @@
 #include "display/Checkerboard.h"
 #include "loading/DisplayForm.h"
 #include "platform/thread/MessageBox.h"
+#include "support/ScreenCopy.h"
 #include "support/TestPictures.h"
 #include "tools/RenderSession.h"
 
@@ -16,28 +17,6 @@
 namespace {
 
 constexpr BYTE kBackground = 0xA0;
-
-// Top row first; blue, green, red.
-struct Screen {
-    int width = 0;
-    int height = 0;
-    std::vector<BYTE> bytes;
-    const BYTE* Pixel(int x, int y) const {
-        return bytes.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-    }
-};
-
-Screen ReadScreen(const CHeadlessView& view) {
-    BitmapHandle copy(view.CopyScreen());
-    Screen screen;
-    screen.width = static_cast<int>(FreeImage_GetWidth(copy.get()));
-    screen.height = static_cast<int>(FreeImage_GetHeight(copy.get()));
-    for (int y = 0; y < screen.height; ++y) {
-        const BYTE* row = FreeImage_GetScanLine(copy.get(), screen.height - 1 - y);
-        screen.bytes.insert(screen.bytes.end(), row, row + screen.width * 3);
-    }
-    return screen;
-}
 
 // A 32-bit picture, straight alpha, each pixel from `pixel(x, yFromTop)`.
 template <typename Pixel>

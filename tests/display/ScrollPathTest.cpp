@@ -9,6 +9,7 @@
 #include "display/RescaleModes.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/thread/MessageBox.h"
+#include "support/ScreenCopy.h"
 #include "support/TestPictures.h"
 #include "tools/RenderSession.h"
 
@@ -21,29 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Top row first, three bytes a pixel, as the screen shows it.
-struct Screen {
-    int width = 0;
-    int height = 0;
-    std::vector<BYTE> bytes;
-
-    const BYTE* Pixel(int x, int y) const {
-        return bytes.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-    }
-};
-
-Screen ReadScreen(const CHeadlessView& view) {
-    BitmapHandle copy(view.CopyScreen());
-    Screen screen;
-    screen.width = static_cast<int>(FreeImage_GetWidth(copy.get()));
-    screen.height = static_cast<int>(FreeImage_GetHeight(copy.get()));
-    for (int y = 0; y < screen.height; ++y) {
-        const BYTE* row = FreeImage_GetScanLine(copy.get(), screen.height - 1 - y);
-        screen.bytes.insert(screen.bytes.end(), row, row + screen.width * 3);
-    }
-    return screen;
-}
 
 // The first differing pixel and the 5 x 5 neighbourhood of both pictures around it.
 std::string Difference(const Screen& actual, const Screen& expected, int originX = 0,
