@@ -17,6 +17,11 @@ KORVEL_PACKAGES=(
 # dpkg-buildflags, and the validators of the desktop files and of the package.
 KORVEL_PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream lintian)
 
+# The file managers' thumbnail factory that the package's thumbnailer entry is checked under:
+# gnome-desktop's, which Nautilus and Nemo run, with its bubblewrap sandbox. For the checks only;
+# the viewer never needs them.
+KORVEL_PEER_TOOLS=(gir1.2-gnomedesktop-3.0 python3-gi bubblewrap)
+
 korvel_say() { printf 'korvel: %s\n' "$*" >&2; }
 
 korvel_install_packages() {

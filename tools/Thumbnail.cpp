@@ -7,8 +7,11 @@
 #include "loading/SafeWrite.h"
 #include "pixels/PixelLayout.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +94,34 @@ std::vector<BYTE> EncodedPng(FIBITMAP* bitmap) {
     return png;
 }
 
+// The empty regular file at path, open for writing; -1 when path names anything else. It is
+// opened without blocking, so that a FIFO with no reader is refused rather than waited for.
+int OpenEmptyFile(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat file {};
+    if (descriptor >= 0 &&
+        (fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size != 0)) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool WriteAll(int descriptor, const std::vector<BYTE>& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t wrote = write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
 }  // namespace
 
 BitmapHandle RenderThumbnail(FIBITMAP* picture, RescaleMode mode, int side, FIBITMAP* alpha) {
@@ -143,7 +174,15 @@ bool SaveThumbnail(FIBITMAP* thumbnail, const ThumbnailOrigin& origin, const std
     PutTextChunk(file, "Thumb::Image::Height", std::to_string(origin.height));
     PutTextChunk(file, "Software", origin.software);
     file.insert(file.end(), afterHeader, png.end());
-    // A thumbnail cache never sees half a file.
+    // An empty file is the one a thumbnailer's caller made for the thumbnail, and the caller may
+    // read it through the descriptor it made it with (tumbler does): the thumbnail goes into
+    // that very file, which the caller reads only once the thumbnailer has ended.
+    if (const int made = OpenEmptyFile(path); made >= 0) {
+        const bool written = WriteAll(made, file);
+        return close(made) == 0 && written;
+    }
+    // Any other file is replaced only once the new one is whole: a thumbnail cache never sees
+    // half a file.
     return SafeWriteFile(path, [&file](std::FILE* stream) {
                return std::fwrite(file.data(), 1, file.size(), stream) == file.size();
            }) == 0;

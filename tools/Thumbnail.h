@@ -32,7 +32,7 @@ struct ThumbnailOrigin {
 // Reads the picture file's modification time and size; false when it cannot be read.
 bool ReadThumbnailOrigin(const std::string& picturePath, ThumbnailOrigin& origin);
 
-// Writes thumbnail as a PNG file with the origin's keys, replacing a file at path only once the
-// new one is whole; false when it cannot be written. URI and software must be Latin-1, as URIs
-// are.
+// Writes thumbnail as a PNG file with the origin's keys; false when it cannot be written. An
+// empty regular file at path gets the thumbnail written into it; any other file at path is
+// replaced only once the new one is whole. URI and software must be Latin-1, as URIs are.
 bool SaveThumbnail(FIBITMAP* thumbnail, const ThumbnailOrigin& origin, const std::string& path);

@@ -523,6 +523,49 @@ TEST_F(RenderToolTest, AThumbnailFileNamesItsPictureInTextChunks) {
     EXPECT_EQ(FreeImage_GetHeight(thumbnail.get()), 192u);
 }
 
+// A thumbnailing service makes the output file and reads the thumbnail through the descriptor
+// it made it with (tumbler does); a file that already held something, such as a cached
+// thumbnail, is replaced whole, and a reader of the old file still reads the old bytes.
+struct HeldOutputCase {
+    const char* name;
+    std::string before;
+    bool heldReadsThumbnail;
+};
+
+class RenderToolHeldOutput : public RenderToolTest,
+                             public testing::WithParamInterface<HeldOutputCase> {};
+
+TEST_P(RenderToolHeldOutput, GetsTheThumbnailIntoAnEmptyFileOnlyElseAWholeNewOne) {
+    const HeldOutputCase& c = GetParam();
+    BitmapHandle picture = MakeRandomPicture(300, 200, 24, 5);
+    const std::string in = Save(picture.get(), "photo.png");
+    const fs::path out = Path("tumbler-Q36C03.png");
+    std::ofstream(out) << c.before;
+    const int held = open(out.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const RunResult run =
+        Render({"--size", "128", "--thumbnail", "file://" + in, in, out.string()});
+    std::string readThroughHeld;
+    char buffer[4096];
+    for (ssize_t got; (got = read(held, buffer, sizeof buffer)) > 0;) {
+        readThroughHeld.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(held);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string atPath = Slurp(out);
+    ASSERT_EQ(atPath.compare(1, 3, "PNG"), 0);
+    // Compared as a whole, so that a failure names sizes rather than printing the PNG.
+    EXPECT_TRUE(readThroughHeld == (c.heldReadsThumbnail ? atPath : c.before))
+        << readThroughHeld.size() << " bytes read through the held descriptor, " << atPath.size()
+        << " at the path";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderToolHeldOutput,
+    testing::Values(HeldOutputCase{"EmptyFileOfTheService", "", true},
+                    HeldOutputCase{"CachedThumbnail", "an older thumbnail", false}),
+    [](const testing::TestParamInfo<HeldOutputCase>& info) { return info.param.name; });
+
 // What a file manager hands over is not always a picture; the thumbnailer fails and writes
 // nothing, so the cache records a failed thumbnail instead of a broken one.
 TEST_F(RenderToolTest, AFileThatIsNoPictureGetsNoThumbnail) {
