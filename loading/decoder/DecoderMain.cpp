@@ -364,7 +364,7 @@ int Decode(const DecodeRequest& request) {
     if (format == FIF_GIF) {
         answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
     }
-    picture = Upright(picture, RecordedOrientation(picture, format, path));
+    picture = Upright(picture, RecordedOrientation(picture, format, path, shown));
     if (!picture) {
         OutOfMemory();
     }
