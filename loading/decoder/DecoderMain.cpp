@@ -12,6 +12,7 @@
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BitmapBudget.h"
 #include "loading/decoder/BmpRewrite.h"
+#include "loading/decoder/InkLoad.h"
 #include "loading/decoder/LargestIcon.h"
 #include "loading/decoder/LibraryDiagnostics.h"
 #include "loading/decoder/LoadFlags.h"
@@ -376,6 +377,10 @@ int Decode(const DecodeRequest& request) {
     }
     if (format == FIF_BMP && UnusedFourthBytes(picture)) {
         MakeOpaque(picture);
+    }
+    picture = InksOnlyWithProfile(picture, format, path);
+    if (!picture) {
+        OutOfMemory();
     }
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
     if (profile->data && (profile->size > kMaxColourProfileBytes ||
