@@ -33,7 +33,7 @@ class CKorvelDoc : public CDocument {
     // `opened` gets 1 when the picture is being shown, 0 otherwise. An open that is still
     // running is cancelled first. A file of pages opens at the given page.
     void OpenPicture(const std::string& path, std::function<void(int shown)> opened = {},
-                     unsigned page = 0);
+                     unsigned page = kOpeningPage);
     // Stops the open that is running, if any: its decoder is killed, nothing is reported and
     // everything stays as a failed open leaves it.
     void CancelOpen();

@@ -21,7 +21,7 @@ class BackgroundLoad {
     // decoded at `page`.
     BackgroundLoad(const std::string& path, int flags, std::function<void(LoadResult)> finished,
                    std::chrono::milliseconds slowAfter, std::function<void()> slow,
-                   unsigned page = 0);
+                   unsigned page = kOpeningPage);
     // Cancels and waits for the waiting thread, which by then has only to reap the decoder, or
     // to finish a display form it had begun.
     ~BackgroundLoad();

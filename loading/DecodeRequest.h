@@ -2,6 +2,7 @@
 #pragma once
 
 #include "loading/PictureBudget.h"
+#include "loading/PicturePages.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,8 +12,9 @@
 struct DecodeRequest {
     std::string path;
     int flags = 0;
-    // Of a file of pages (a multi-page TIFF, an icon, an animated GIF); 0 for any other.
-    unsigned page = 0;
+    // Of a file of pages (a multi-page TIFF, an icon, an animated GIF); 0 or the opening page
+    // for any other.
+    unsigned page = kOpeningPage;
     PictureBudget budget;
     std::uint64_t addressSpaceBytes = 0;
     std::uint64_t processorSeconds = 0;

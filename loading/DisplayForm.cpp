@@ -1,6 +1,7 @@
 #include "loading/DisplayForm.h"
 
 #include "loading/ColourProfile.h"
+#include "loading/Inks.h"
 #include "pixels/MonochromeBits.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ bool IsPlainGreyRamp(const RGBQUAD* palette) {
 // What the scalers draw as it is: 1-bit black and white either way round, 8-bit pixels under
 // the plain grey ramp, 24 and 32 bits.
 bool DrawnAsItIs(FIBITMAP* picture) {
-    if (FreeImage_GetImageType(picture) != FIT_BITMAP) {
+    if (FreeImage_GetImageType(picture) != FIT_BITMAP || HoldsInks(picture)) {
         return false;
     }
     switch (FreeImage_GetBPP(picture)) {
@@ -210,12 +211,40 @@ void PremultiplyInPlace(FIBITMAP* colour, FIBITMAP* alpha) {
 // of floating-point ones.
 bool ProfiledType(FIBITMAP* picture) {
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(picture);
-    return type == FIT_BITMAP || type == FIT_RGB16 || type == FIT_RGBA16;
+    return type == FIT_BITMAP || type == FIT_UINT16 || type == FIT_RGB16 || type == FIT_RGBA16;
+}
+
+// Inks are shown through their profile; without one, or when it cannot be used, as FreeImage
+// shows CMYK that it reads as RGB.
+FIBITMAP* InkColours(FIBITMAP* inks) {
+    if (ConversionToSrgb(inks) == SrgbConversion::kInks) {
+        if (FIBITMAP* colour = InksToSrgb(inks, FreeImage_GetICCProfile(inks))) {
+            return colour;
+        }
+    }
+    return InksWithoutProfile(inks);
+}
+
+// Whether the profile's conversion applies to the standard bitmap: grey levels to 8 bits of
+// grey, colours to 24 or 32 bits of them.
+bool ConvertsStandard(SrgbConversion conversion, FIBITMAP* standard) {
+    const unsigned bpp = FreeImage_GetBPP(standard);
+    switch (conversion) {
+        case SrgbConversion::kColours:
+            return bpp == 24 || bpp == 32;
+        case SrgbConversion::kGreyLevels:
+            return bpp == 8;
+        default:
+            return false;
+    }
 }
 
 // A standard bitmap for a picture that the scalers cannot draw as it is; null when FreeImage
 // cannot make one.
 FIBITMAP* StandardForm(FIBITMAP* picture) {
+    if (HoldsInks(picture)) {
+        return InkColours(picture);
+    }
     switch (FreeImage_GetImageType(picture)) {
         case FIT_BITMAP:
             return StandardBitmap(picture);
@@ -311,9 +340,8 @@ std::optional<DisplayForm> MakeDisplayForm(FIBITMAP* picture) {
     if (!standard) {
         return std::nullopt;
     }
-    const unsigned standardBpp = FreeImage_GetBPP(standard);
-    if (ProfiledType(picture) && (standardBpp == 24 || standardBpp == 32) &&
-        NeedsConversionToSrgb(picture)) {
+    if (ProfiledType(picture) && !HoldsInks(picture) &&
+        ConvertsStandard(ConversionToSrgb(picture), standard)) {
         if (standard == picture) {
             standard = FreeImage_Clone(picture);
             if (!standard) {
@@ -346,13 +374,17 @@ std::optional<DisplayForm> MakeDisplayForm(FIBITMAP* picture) {
 }
 
 FIBITMAP* MakeSavedForm(FIBITMAP* picture) {
-    if (!picture || FreeImage_GetImageType(picture) == FIT_BITMAP) {
+    if (!picture || (FreeImage_GetImageType(picture) == FIT_BITMAP && !HoldsInks(picture))) {
         return nullptr;
     }
     return StandardForm(picture);
 }
 
 std::string SavedFormNote(FIBITMAP* picture) {
+    if (HoldsInks(picture)) {
+        return "BMP cannot hold the picture's CMYK inks: it was saved as it is shown, in sRGB "
+               "colours of 8 bits a channel.";
+    }
     std::string kind;
     switch (FreeImage_GetImageType(picture)) {
         case FIT_UINT16:

@@ -6,8 +6,9 @@
 // becomes 24-bit colour, a grey palette other than the plain ramp 8-bit grey levels, 16-bit
 // 5-5-5 and 5-6-5 pixels 24-bit colour, 16 bits a channel 8 bits a channel, floating-point
 // and high dynamic range pictures a tone-mapped 8 bits a channel, and the other types
-// FreeImage knows a linear scale of their range to 8 bits. The picture itself stays as it was
-// loaded: Save As writes it.
+// FreeImage knows a linear scale of their range to 8 bits. CMYK inks become 24-bit sRGB
+// colours. A picture whose profile is not sRGB's, colours or grey levels alike, is converted
+// to sRGB (ColourProfile.h). The picture itself stays as it was loaded: Save As writes it.
 //
 // A picture with an alpha channel, or with transparent palette entries, is shown over a
 // checkerboard. Its form is two planes that every scaler draws as it draws any picture: the
@@ -59,9 +60,9 @@ class DisplayForm {
 // (CanDisplay) or its form does not fit in memory.
 std::optional<DisplayForm> MakeDisplayForm(FIBITMAP* picture);
 
-// A picture that BMP cannot hold at its own depth is saved as it is shown: the standard
-// bitmap of 8 bits a channel that its display starts from, owned by the caller. Null when
-// BMP holds the picture itself, or the conversion fails.
+// A picture that BMP cannot hold at its own depth, or inks, is saved as it is shown: the
+// standard bitmap of 8 bits a channel that its display starts from, owned by the caller. Null
+// when BMP holds the picture itself, or the conversion fails.
 FIBITMAP* MakeSavedForm(FIBITMAP* picture);
 
 // What Save As tells the user when it wrote MakeSavedForm's bitmap in place of the picture.

@@ -243,7 +243,7 @@ DecodeRequest RequestFor(const std::string& path, int flags, unsigned page,
 void StartEarlyDecode(const std::string& path, int flags) {
     const std::string program = GetDecoderPath();
     const std::string request =
-        RequestFor(path, flags, 0, GetPictureBudget(), GetDecodeDeadlines()).ToMessage();
+        RequestFor(path, flags, kOpeningPage, GetPictureBudget(), GetDecodeDeadlines()).ToMessage();
     auto decoder = std::make_unique<DecoderProcess>(program);
     if (decoder->StartError() != 0 || !decoder->Send(request)) {
         return;

@@ -11,6 +11,7 @@
 #include "loading/DecoderProcess.h"
 #include "loading/DisplayForm.h"
 #include "loading/PictureBudget.h"
+#include "loading/PicturePages.h"
 
 #include <FreeImage.h>
 
@@ -25,15 +26,15 @@
 // Recognises the format by content, then by extension, and loads it with FreeImage_Load(format,
 // path, flags). Null when the file cannot be loaded; the caller owns the bitmap and gives it back
 // with ReleaseLoadedPicture. The reasons of a failure, and FreeImage's messages, have been shown
-// through AfxMessageBox on the calling thread. A page other than the first of a file of pages is
-// asked for by its number; PicturePages.h tells which page a picture is and how many its file
-// has.
-FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page = 0);
+// through AfxMessageBox on the calling thread. A file of pages opens at its opening page, or at
+// the page named by its number; PicturePages.h tells which page a picture is and how many its
+// file has.
+FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page = kOpeningPage);
 
 // Starts decoding a picture before it is asked for: the program's start names one before its
 // window exists, and the decode runs while the rest of the program starts. The next
 // PictureDecode (so LoadPicture, BackgroundLoad and the open's policy, OpenPolicy.h) of the same
-// path and flags, at the first page, under the same budget, deadlines and decoder, takes the
+// path and flags, at the opening page, under the same budget, deadlines and decoder, takes the
 // decode over; any other request leaves it to end unused.
 void StartEarlyDecode(const std::string& path, int flags);
 
@@ -88,7 +89,7 @@ struct LoadResult {
 class PictureDecode {
   public:
     // A file of pages is decoded at `page` (PicturePages.h).
-    PictureDecode(const std::string& path, int flags, unsigned page = 0);
+    PictureDecode(const std::string& path, int flags, unsigned page = kOpeningPage);
     ~PictureDecode();
     PictureDecode(const PictureDecode&) = delete;
     PictureDecode& operator=(const PictureDecode&) = delete;

@@ -4,6 +4,11 @@
 
 #include <FreeImage.h>
 
+#include <limits>
+
+// The page a file opens at when none is named: the first, and of an icon its largest entry.
+constexpr unsigned kOpeningPage = std::numeric_limits<unsigned>::max();
+
 struct PicturePages {
     unsigned page = 0;   // from 0
     unsigned count = 1;  // 1 for a file of one picture

@@ -124,13 +124,6 @@ def first_frame_outside_screen(path):
     return False
 
 
-def first_icon_entry(path):
-    data = open(path, "rb").read(22)
-    if len(data) < 22 or data[:4] != b"\0\0\1\0":
-        return None
-    return (data[6] or 256, data[7] or 256), struct.unpack("<H", data[12:14])[0]
-
-
 def tga_grey16(path):
     head = open(path, "rb").read(18)
     return len(head) == 18 and head[2] in (3, 11) and head[16] == 16
@@ -159,11 +152,6 @@ EXPLANATIONS = [
      lambda rel, result, shown, peer, path, render: result == "differ" and
      path.endswith(".xbm") and
      largest_difference(shown, ImageOps.invert(peer.convert("RGB"))) <= TOLERANCE),
-    ("an icon holds several pictures: korvel shows the first, as it shows the first page of "
-     "any file of pages, and Pillow the largest, of the most colours",
-     lambda rel, result, shown, peer, path, render: path.endswith(".ico") and
-     first_icon_entry(path) is not None and (first_icon_entry(path)[0] != peer.size or
-                                              first_icon_entry(path)[1] < 32)),
     ("FreeImage has no reader for 16-bit grey TGA pictures",
      lambda rel, result, shown, peer, path, render: result == "korvel cannot open" and
      path.endswith(".tga") and tga_grey16(path)),

@@ -8,9 +8,12 @@
 #include "loading/ColourProfile.h"
 #include "loading/DecodeRequest.h"
 #include "loading/DecodedPicture.h"
+#include "loading/PicturePages.h"
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BitmapBudget.h"
 #include "loading/decoder/BmpRewrite.h"
+#include "loading/decoder/InkLoad.h"
+#include "loading/decoder/LargestIcon.h"
 #include "loading/decoder/LibraryDiagnostics.h"
 #include "loading/decoder/LoadFlags.h"
 #include "loading/decoder/Orientation.h"
@@ -279,9 +282,18 @@ bool IsFileOfPages(FREE_IMAGE_FORMAT format) {
     return format == FIF_TIFF || format == FIF_ICO || format == FIF_GIF;
 }
 
-// The file's pages, and the one asked for when that is not the first: FreeImage_Load reads
+// The page a request names; the opening page is the first but of an icon.
+unsigned PageToShow(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+    if (request.page != kOpeningPage) {
+        return request.page;
+    }
+    return format == FIF_ICO ? LargestIconEntry(request.path.c_str(), request.flags) : 0;
+}
+
+// The file's pages, and the one to show when that is not the first: FreeImage_Load reads
 // only the first. A GIF's page is played onto the logical screen from the first frame on.
-FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsigned& pages) {
+FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsigned shown,
+                    unsigned& pages) {
     FIMULTIBITMAP* file = FreeImage_OpenMultiBitmap(format, request.path.c_str(), FALSE, TRUE, TRUE,
                                                     DecodeFlags(format, request.flags));
     if (!file) {
@@ -289,8 +301,8 @@ FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsi
     }
     pages = static_cast<unsigned>(std::max(FreeImage_GetPageCount(file), 0));
     FIBITMAP* copy = nullptr;
-    if (request.page > 0 && request.page < pages) {
-        if (FIBITMAP* page = FreeImage_LockPage(file, static_cast<int>(request.page))) {
+    if (shown > 0 && shown < pages) {
+        if (FIBITMAP* page = FreeImage_LockPage(file, static_cast<int>(shown))) {
             copy = FreeImage_Clone(page);
             FreeImage_UnlockPage(file, page, FALSE);
         }
@@ -335,23 +347,25 @@ int Decode(const DecodeRequest& request) {
     }
     unsigned pages = 1;
     FIBITMAP* picture = nullptr;
+    // Looking through the file's pages says nothing of the first, which is loaded on its own.
+    recording = false;
+    const unsigned shown = PageToShow(format, request);
     if (IsFileOfPages(format)) {
-        // Counting the pages of a file whose first page is asked for says nothing of that page.
-        recording = request.page > 0;
-        picture = OpenPages(format, request, pages);
-        recording = true;
+        recording = shown > 0;
+        picture = OpenPages(format, request, shown, pages);
     }
-    if (request.page == 0) {
+    recording = true;
+    if (shown == 0) {
         picture = Load(format, request);
     }
     if (!picture) {
         return AnswerFailedLoad();
     }
-    answer->SetPages(request.page, std::max(pages, 1u));
+    answer->SetPages(shown, std::max(pages, 1u));
     if (format == FIF_GIF) {
         answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
     }
-    picture = Upright(picture, RecordedOrientation(picture, format, path));
+    picture = Upright(picture, RecordedOrientation(picture, format, path, shown));
     if (!picture) {
         OutOfMemory();
     }
@@ -363,6 +377,10 @@ int Decode(const DecodeRequest& request) {
     }
     if (format == FIF_BMP && UnusedFourthBytes(picture)) {
         MakeOpaque(picture);
+    }
+    picture = InksOnlyWithProfile(picture, format, path);
+    if (!picture) {
+        OutOfMemory();
     }
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
     if (profile->data && (profile->size > kMaxColourProfileBytes ||

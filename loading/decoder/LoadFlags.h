@@ -7,10 +7,13 @@
 // upsampling, visibly blockier at colour edges than what other viewers show. A GIF frame comes
 // as its own rectangle unless it is played onto the logical screen, and an icon of 8 bits or
 // fewer without the AND mask that makes its corners transparent, unless that becomes alpha.
+// CMYK comes as RGB without its profile unless the inks are asked for (InkLoad.h).
 inline int DecodeFlags(FREE_IMAGE_FORMAT format, int requested) {
     switch (format) {
         case FIF_JPEG:
-            return requested | JPEG_ACCURATE;
+            return requested | JPEG_ACCURATE | JPEG_CMYK;
+        case FIF_TIFF:
+            return requested | TIFF_CMYK;
         case FIF_GIF:
             return requested | GIF_PLAYBACK;
         case FIF_ICO:

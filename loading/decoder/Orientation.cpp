@@ -1,16 +1,18 @@
 #include "loading/decoder/Orientation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr WORD kOrientationTag = 274;
 constexpr WORD kShortType = 3;
-// A first directory longer than this is no TIFF a camera or an editor wrote.
+// A directory longer than this is no TIFF a camera or an editor wrote.
 constexpr unsigned kMaxDirectoryEntries = 4096;
 
 struct FileCloser {
@@ -21,7 +23,8 @@ class TiffReader {
   public:
     explicit TiffReader(const char* path) : m_file(std::fopen(path, "rb")) {}
 
-    unsigned Orientation() {
+    // The tag of the page's own directory: pages are directories chained one after another.
+    unsigned Orientation(unsigned page) {
         std::array<BYTE, 8> header{};
         if (!m_file || !Read(0, header.data(), header.size())) {
             return 1;
@@ -34,13 +37,18 @@ class TiffReader {
         if (Short(&header[2]) != 42) {
             return 1;
         }
-        const std::uint32_t directory = Long(&header[4]);
-        std::array<BYTE, 2> count{};
-        if (!Read(directory, count.data(), count.size())) {
-            return 1;
+        std::uint32_t directory = Long(&header[4]);
+        for (unsigned skipped = 0; skipped < page; ++skipped) {
+            const std::optional<unsigned> entries = EntriesAt(directory);
+            std::array<BYTE, 4> next{};
+            if (!entries ||
+                !Read(std::uint64_t{directory} + 2 + 12 * *entries, next.data(), next.size())) {
+                return 1;
+            }
+            directory = Long(next.data());
         }
-        const unsigned entries = Short(count.data());
-        for (unsigned i = 0; i < entries && i < kMaxDirectoryEntries; ++i) {
+        const std::optional<unsigned> entries = EntriesAt(directory);
+        for (unsigned i = 0; entries && i < *entries; ++i) {
             std::array<BYTE, 12> entry{};
             if (!Read(std::uint64_t{directory} + 2 + 12 * i, entry.data(), entry.size())) {
                 return 1;
@@ -53,6 +61,13 @@ class TiffReader {
     }
 
   private:
+    std::optional<unsigned> EntriesAt(std::uint32_t directory) {
+        std::array<BYTE, 2> count{};
+        if (directory == 0 || !Read(directory, count.data(), count.size())) {
+            return std::nullopt;
+        }
+        return std::min(Short(count.data()), kMaxDirectoryEntries);
+    }
     bool Read(std::uint64_t offset, BYTE* into, std::size_t size) {
         return offset <= 0x7FFFFFFF &&
                std::fseek(m_file.get(), static_cast<long>(offset), SEEK_SET) == 0 &&
@@ -129,9 +144,10 @@ FIBITMAP* Turned(FIBITMAP* picture, double degrees) {
 
 }  // namespace
 
-unsigned RecordedOrientation(FIBITMAP* picture, FREE_IMAGE_FORMAT format, const char* path) {
+unsigned RecordedOrientation(FIBITMAP* picture, FREE_IMAGE_FORMAT format, const char* path,
+                             unsigned page) {
     const unsigned orientation =
-        format == FIF_TIFF ? TiffReader(path).Orientation() : ExifOrientation(picture);
+        format == FIF_TIFF ? TiffReader(path).Orientation(page) : ExifOrientation(picture);
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 

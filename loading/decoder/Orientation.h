@@ -5,9 +5,10 @@
 #include <FreeImage.h>
 
 // The orientation recorded for a picture that FreeImage loaded from `path`: its EXIF data, or
-// for a TIFF the tag of its first directory, which FreeImage does not report. 1 when none is
-// recorded or the value is out of range.
-unsigned RecordedOrientation(FIBITMAP* picture, FREE_IMAGE_FORMAT format, const char* path);
+// for a TIFF the tag of the directory of its page (from 0), which FreeImage does not report. 1
+// when none is recorded or the value is out of range.
+unsigned RecordedOrientation(FIBITMAP* picture, FREE_IMAGE_FORMAT format, const char* path,
+                             unsigned page);
 
 // The upright form of `picture` under `orientation`: the picture itself, flipped in place, or
 // a new bitmap that replaces it (the picture is then unloaded). Null when no memory was left

@@ -6,37 +6,49 @@
 #include <lcms2.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <tuple>
 
 namespace {
 
-// Adobe RGB (1998): sRGB's red and blue and white point, a greener green, gamma 563/256.
-std::vector<BYTE> AdobeRgbProfile() {
-    cmsCIExyY white{0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+// The profile's bytes under the description given; the profile is closed.
+std::vector<BYTE> Saved(cmsHPROFILE profile, const char* description) {
     cmsMLU* name = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(name, "en", "US", "Adobe RGB (1998)");
+    cmsMLUsetASCII(name, "en", "US", description);
     cmsWriteTag(profile, cmsSigProfileDescriptionTag, name);
     cmsUInt32Number size = 0;
     cmsSaveProfileToMem(profile, nullptr, &size);
     std::vector<BYTE> bytes(size);
     cmsSaveProfileToMem(profile, bytes.data(), &size);
     cmsMLUfree(name);
-    cmsFreeToneCurve(gamma);
     cmsCloseProfile(profile);
     return bytes;
 }
 
-std::vector<BYTE> SrgbProfile() {
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<BYTE> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
+// Adobe RGB (1998): sRGB's red and blue and white point, a greener green, gamma 563/256.
+std::vector<BYTE> AdobeRgbProfile(const char* description = "Adobe RGB (1998)") {
+    cmsCIExyY white{0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    std::vector<BYTE> bytes = Saved(cmsCreateRGBProfile(&white, &primaries, curves), description);
+    cmsFreeToneCurve(gamma);
+    return bytes;
+}
+
+std::vector<BYTE> SrgbProfile(const char* description = "sRGB built-in") {
+    return Saved(cmsCreate_sRGBProfile(), description);
+}
+
+// sRGB's encoding of linear light, written out as the standard gives it.
+double SrgbEncoded(double linear) {
+    return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+// A grey of the given tone curve, over D50 as a grey profile's white is.
+std::vector<BYTE> GreyProfile(cmsToneCurve* curve, const char* description) {
+    std::vector<BYTE> bytes = Saved(cmsCreateGrayProfile(cmsD50_xyY(), curve), description);
+    cmsFreeToneCurve(curve);
     return bytes;
 }
 
@@ -120,13 +132,81 @@ TEST_F(ColourProfile, AnAdobeRgbPictureIsShownConvertedToSrgbAndKeptAsLoaded) {
     }
 }
 
-TEST_F(ColourProfile, PicturesWithoutAProfileOrWithAnSrgbOneAreShownAsTheyAre) {
-    for (const std::vector<BYTE>& profile : {std::vector<BYTE>{}, SrgbProfile()}) {
-        LoadedPictureHandle picture(LoadPicture(SaveWithProfile(profile), 0));
+struct NamedProfileRow {
+    const char* what;
+    std::vector<BYTE> profile;
+    bool converted;
+};
+
+// What a profile does decides, not what it calls itself.
+TEST_F(ColourProfile, APictureIsConvertedByWhatItsProfileDoesNotByItsName) {
+    const NamedProfileRow rows[] = {
+        {"no profile", {}, false},
+        {"sRGB", SrgbProfile(), false},
+        {"sRGB under another name", SrgbProfile("Camera display space"), false},
+        {"Adobe RGB named sRGB", AdobeRgbProfile("sRGB IEC61966-2.1"), true},
+    };
+    for (const NamedProfileRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        LoadedPictureHandle picture(LoadPicture(SaveWithProfile(row.profile), 0));
         ASSERT_TRUE(picture);
         std::optional<DisplayForm> form = MakeDisplayForm(picture.get());
         ASSERT_TRUE(form);
-        EXPECT_FALSE(form->IsCopy()) << profile.size() << " bytes of profile";
+        EXPECT_EQ(form->IsCopy(), row.converted);
+        const auto [red, green, blue] = Centre(form->Colour());
+        EXPECT_NEAR(red, row.converted ? 77 : 128, 3);
+        EXPECT_NEAR(green, 200, 3);
+        EXPECT_NEAR(blue, row.converted ? 124 : 128, 3);
+    }
+}
+
+struct GreyProfileRow {
+    const char* what;
+    std::vector<BYTE> profile;
+    double gamma;  // of the levels stored; 0 for sRGB's own curve
+};
+
+// A grey picture's levels are light through the profile's curve; the screen shows sRGB's
+// encoding of that light. Levels of sRGB's own curve stay as they are, without a copy.
+TEST_F(ColourProfile, AGreyPictureIsShownThroughItsGreyProfile) {
+    const cmsFloat64Number srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    const GreyProfileRow rows[] = {
+        {"linear light", GreyProfile(cmsBuildGamma(nullptr, 1.0), "Gray Gamma 1.0"), 1.0},
+        {"gamma 1.8", GreyProfile(cmsBuildGamma(nullptr, 1.8), "Gray Gamma 1.8"), 1.8},
+        {"gamma 2.2", GreyProfile(cmsBuildGamma(nullptr, 2.2), "Dot Gain 2.2"), 2.2},
+        {"sRGB's grey", GreyProfile(cmsBuildParametricToneCurve(nullptr, 4, srgbCurve), "sGray"),
+         0},
+    };
+    const BYTE levels[] = {0, 10, 40, 96, 128, 200, 255};
+    for (const FREE_IMAGE_FORMAT format : {FIF_PNG, FIF_TIFF}) {
+        for (const GreyProfileRow& row : rows) {
+            SCOPED_TRACE(std::string(FreeImage_GetFormatFromFIF(format)) + ", " + row.what);
+            BitmapHandle grey = MakeFlatPicture(std::size(levels), 1, 8, 0);
+            std::copy(std::begin(levels), std::end(levels), FreeImage_GetScanLine(grey.get(), 0));
+            if (format == FIF_TIFF) {
+                FreeImage_CreateICCProfile(grey.get(), const_cast<BYTE*>(row.profile.data()),
+                                           static_cast<long>(row.profile.size()));
+            }
+            const std::string path = PathOf(format == FIF_PNG ? "grey.png" : "grey.tif");
+            ASSERT_TRUE(FreeImage_Save(format, grey.get(), path.c_str(), 0));
+            if (format == FIF_PNG) {
+                InsertProfileChunk(path, row.profile);
+            }
+            LoadedPictureHandle picture(LoadPicture(path, 0));
+            ASSERT_TRUE(picture);
+            std::optional<DisplayForm> form = MakeDisplayForm(picture.get());
+            ASSERT_TRUE(form);
+            EXPECT_EQ(form->IsCopy(), row.gamma != 0);
+            ASSERT_EQ(FreeImage_GetBPP(form->Colour()), 8u);
+            const BYTE* shown = FreeImage_GetScanLine(form->Colour(), 0);
+            for (std::size_t i = 0; i < std::size(levels); ++i) {
+                const double expected =
+                    row.gamma == 0 ? levels[i]
+                                   : 255 * SrgbEncoded(std::pow(levels[i] / 255.0, row.gamma));
+                EXPECT_NEAR(shown[i], expected, 1.5) << "level " << int{levels[i]};
+            }
+            EXPECT_EQ(FreeImage_GetScanLine(picture.get(), 0)[3], levels[3]);
+        }
     }
 }
 

@@ -22,39 +22,49 @@ void PutLittle(std::vector<BYTE>& bytes, std::uint32_t value, unsigned size) {
     }
 }
 
-// An uncompressed RGB TIFF of the stored pixels with the given orientation tag.
-std::vector<BYTE> OrientedTiff(unsigned orientation) {
+// An uncompressed RGB TIFF of the stored pixels, one page for each orientation tag, each
+// page's directory followed by its own pixels.
+std::vector<BYTE> OrientedTiff(const std::vector<unsigned>& orientations) {
     struct Entry {
         WORD tag, type;
         std::uint32_t count, value;
     };
     constexpr std::uint32_t kEntries = 10;
-    constexpr std::uint32_t kBitsAt = 8 + 2 + kEntries * 12 + 4;
-    constexpr std::uint32_t kPixelsAt = kBitsAt + 6;
-    const Entry entries[kEntries] = {
-        {256, 3, 1, kWidth},      {257, 3, 1, kHeight},
-        {258, 3, 3, kBitsAt},     {259, 3, 1, 1},
-        {262, 3, 1, 2},           {273, 4, 1, kPixelsAt},
-        {274, 3, 1, orientation}, {277, 3, 1, 3},
-        {278, 3, 1, kHeight},     {279, 4, 1, kWidth * kHeight * 3},
-    };
+    constexpr std::uint32_t kBitsAfter = 2 + kEntries * 12 + 4;
+    constexpr std::uint32_t kPageBytes = kBitsAfter + 6 + kWidth * kHeight * 3;
     std::vector<BYTE> bytes = {'I', 'I', 42, 0};
     PutLittle(bytes, 8, 4);
-    PutLittle(bytes, kEntries, 2);
-    for (const Entry& entry : entries) {
-        PutLittle(bytes, entry.tag, 2);
-        PutLittle(bytes, entry.type, 2);
-        PutLittle(bytes, entry.count, 4);
-        PutLittle(bytes, entry.value, 4);
-    }
-    PutLittle(bytes, 0, 4);
-    for (int i = 0; i < 3; ++i) {
-        PutLittle(bytes, 8, 2);
-    }
-    for (unsigned row = 0; row < kHeight; ++row) {
-        for (unsigned column = 0; column < kWidth; ++column) {
-            const RGBQUAD colour = StoredColour(row, column);
-            bytes.insert(bytes.end(), {colour.rgbRed, colour.rgbGreen, colour.rgbBlue});
+    for (std::size_t page = 0; page < orientations.size(); ++page) {
+        const auto directory = static_cast<std::uint32_t>(bytes.size());
+        const std::uint32_t bitsAt = directory + kBitsAfter;
+        const Entry entries[kEntries] = {
+            {256, 3, 1, kWidth},
+            {257, 3, 1, kHeight},
+            {258, 3, 3, bitsAt},
+            {259, 3, 1, 1},
+            {262, 3, 1, 2},
+            {273, 4, 1, bitsAt + 6},
+            {274, 3, 1, orientations[page]},
+            {277, 3, 1, 3},
+            {278, 3, 1, kHeight},
+            {279, 4, 1, kWidth * kHeight * 3},
+        };
+        PutLittle(bytes, kEntries, 2);
+        for (const Entry& entry : entries) {
+            PutLittle(bytes, entry.tag, 2);
+            PutLittle(bytes, entry.type, 2);
+            PutLittle(bytes, entry.count, 4);
+            PutLittle(bytes, entry.value, 4);
+        }
+        PutLittle(bytes, page + 1 < orientations.size() ? directory + kPageBytes : 0, 4);
+        for (int i = 0; i < 3; ++i) {
+            PutLittle(bytes, 8, 2);
+        }
+        for (unsigned row = 0; row < kHeight; ++row) {
+            for (unsigned column = 0; column < kWidth; ++column) {
+                const RGBQUAD colour = StoredColour(row, column);
+                bytes.insert(bytes.end(), {colour.rgbRed, colour.rgbGreen, colour.rgbBlue});
+            }
         }
     }
     return bytes;
@@ -95,7 +105,7 @@ class Orientation : public LoaderFixture {};
 
 TEST_F(Orientation, EveryRecordedValueOfATiffIsAppliedWhenItLoads) {
     for (const OrientationRow& row : kOrientations) {
-        const std::string path = WriteBytes(folder, "o.tif", OrientedTiff(row.orientation));
+        const std::string path = WriteBytes(folder, "o.tif", OrientedTiff({row.orientation}));
         LoadedPictureHandle picture(LoadPicture(path, 0));
         ASSERT_TRUE(picture) << row.orientation;
         EXPECT_EQ(FreeImage_GetWidth(picture.get()), row.width) << row.orientation;
@@ -105,6 +115,20 @@ TEST_F(Orientation, EveryRecordedValueOfATiffIsAppliedWhenItLoads) {
         EXPECT_EQ(ColourAt(picture.get(), row.width - 1, 0),
                   Stored(row.topRight[0], row.topRight[1]))
             << "top-right, orientation " << row.orientation;
+    }
+}
+
+// Each page of a TIFF has a directory of its own, and so its own orientation.
+TEST_F(Orientation, EachPageOfATiffIsTurnedByItsOwnTag) {
+    const std::vector<unsigned> pageOrientations = {1, 3, 6};
+    const std::string path = WriteBytes(folder, "pages.tif", OrientedTiff(pageOrientations));
+    for (unsigned page = 0; page < pageOrientations.size(); ++page) {
+        const OrientationRow& row = kOrientations[pageOrientations[page] - 1];
+        LoadedPictureHandle picture(LoadPicture(path, 0, page));
+        ASSERT_TRUE(picture) << page;
+        EXPECT_EQ(FreeImage_GetWidth(picture.get()), row.width) << "page " << page;
+        EXPECT_EQ(ColourAt(picture.get(), 0, 0), Stored(row.topLeft[0], row.topLeft[1]))
+            << "top-left of page " << page;
     }
 }
 

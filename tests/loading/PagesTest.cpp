@@ -2,6 +2,8 @@
 #include "LoaderFixture.h"
 #include "loading/PicturePages.h"
 
+#include <vector>
+
 namespace {
 
 class Pages : public LoaderFixture {
@@ -31,6 +33,51 @@ TEST_F(Pages, EveryPageOfAMultiPageTiffOpensAndKnowsItsPlace) {
         EXPECT_EQ(PagesOf(picture.get()).count, 3u);
     }
     EXPECT_FALSE(LoadedPictureHandle(LoadPicture(path, 0, 3)));
+}
+
+struct IconEntry {
+    unsigned width, bpp;
+};
+
+struct IconRow {
+    const char* what;
+    std::vector<IconEntry> entries;
+    unsigned opensAt;
+};
+
+// A desktop picks the entry that fits its place; a viewer has room for the largest.
+const IconRow kIcons[] = {
+    {"the largest in the middle", {{16, 8}, {48, 32}, {32, 24}}, 1},
+    {"as wide, the deepest", {{32, 8}, {32, 32}, {32, 24}}, 1},
+    {"the largest first", {{48, 24}, {16, 32}, {32, 32}}, 0},
+    {"the largest last", {{16, 32}, {24, 32}, {64, 8}}, 2},
+};
+
+// The opening page of an icon is its largest entry; the others are its pages in file order.
+TEST_F(Pages, AnIconOpensAtItsLargestEntryAndStepsThroughAllInFileOrder) {
+    for (const IconRow& row : kIcons) {
+        SCOPED_TRACE(row.what);
+        const std::string path = PathOf("entries.ico");
+        FIMULTIBITMAP* file = FreeImage_OpenMultiBitmap(FIF_ICO, path.c_str(), TRUE, FALSE);
+        ASSERT_TRUE(file);
+        for (const IconEntry& entry : row.entries) {
+            BitmapHandle picture = MakeFlatPicture(entry.width, entry.width, entry.bpp, 90);
+            FreeImage_AppendPage(file, picture.get());
+        }
+        FreeImage_CloseMultiBitmap(file, 0);
+
+        LoadedPictureHandle opened(LoadPicture(path, 0));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(PagesOf(opened.get()).page, row.opensAt);
+        EXPECT_EQ(PagesOf(opened.get()).count, row.entries.size());
+        EXPECT_EQ(FreeImage_GetWidth(opened.get()), row.entries[row.opensAt].width);
+        for (unsigned page = 0; page < row.entries.size(); ++page) {
+            LoadedPictureHandle picture(LoadPicture(path, 0, page));
+            ASSERT_TRUE(picture) << page;
+            EXPECT_EQ(PagesOf(picture.get()).page, page);
+            EXPECT_EQ(FreeImage_GetWidth(picture.get()), row.entries[page].width) << page;
+        }
+    }
 }
 
 TEST_F(Pages, APictureOfOnePageIsPageOneOfOne) {
