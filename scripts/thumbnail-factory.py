@@ -21,12 +21,14 @@ SIZES = {128: GnomeDesktop.DesktopThumbnailSize.NORMAL, 256: GnomeDesktop.Deskto
 
 # Name (its extension is what the file manager's type guess reads), width, height. Beside PNG,
 # types that the MIME database names otherwise than the formats' old names: a PCX is
-# image/vnd.zbrush.pcx, an SGI picture named .rgb is image/x-rgb.
+# image/vnd.zbrush.pcx, an SGI picture named .rgb is image/x-rgb; and WebP, which Debian's
+# gdk-pixbuf cannot read without a plug-in.
 PICTURES = [
     ("wide.png", 300, 200),
     ("tall.pcx", 120, 400),
     ("photo.rgb", 260, 260),
     ("small.png", 40, 30),
+    ("web.webp", 180, 90),
 ]
 
 
