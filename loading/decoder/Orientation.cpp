@@ -12,8 +12,8 @@ namespace {
 
 constexpr WORD kOrientationTag = 274;
 constexpr WORD kShortType = 3;
-// A directory longer than this is no TIFF a camera or an editor wrote.
-constexpr unsigned kMaxDirectoryEntries = 4096;
+// A directory longer than this is no TIFF a camera or an editor wrote: its tags are not searched.
+constexpr unsigned kMaxSearchedEntries = 4096;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -48,7 +48,7 @@ class TiffReader {
             directory = Long(next.data());
         }
         const std::optional<unsigned> entries = EntriesAt(directory);
-        for (unsigned i = 0; entries && i < *entries; ++i) {
+        for (unsigned i = 0; entries && i < std::min(*entries, kMaxSearchedEntries); ++i) {
             std::array<BYTE, 12> entry{};
             if (!Read(std::uint64_t{directory} + 2 + 12 * i, entry.data(), entry.size())) {
                 return 1;
@@ -61,12 +61,13 @@ class TiffReader {
     }
 
   private:
+    // The whole count: the next directory's offset follows the last entry, however many.
     std::optional<unsigned> EntriesAt(std::uint32_t directory) {
         std::array<BYTE, 2> count{};
         if (directory == 0 || !Read(directory, count.data(), count.size())) {
             return std::nullopt;
         }
-        return std::min(Short(count.data()), kMaxDirectoryEntries);
+        return Short(count.data());
     }
     bool Read(std::uint64_t offset, BYTE* into, std::size_t size) {
         return offset <= 0x7FFFFFFF &&
