@@ -11,6 +11,10 @@
 #include "res/Resources.h"
 #include "res/resource.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -38,6 +42,18 @@ void ReadPictureBudget(const CWinApp& app) {
     SetPictureBudget(budget);
 }
 
+// The view a reduced first frame is made for: the screen's, less what the desktop keeps, which
+// the maximised window's view about fills.
+ReducedView ScreenView() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return {};
+    }
+    const QSize size = screen->availableGeometry().size() * screen->devicePixelRatio();
+    return {static_cast<std::uint32_t>(std::max(size.width(), 0)),
+            static_cast<std::uint32_t>(std::max(size.height(), 0))};
+}
+
 }  // namespace
 
 CKorvelApp::CKorvelApp() {
@@ -53,7 +69,7 @@ BOOL CKorvelApp::InitInstance() {
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
     if (!commandLine.m_strFileName.empty()) {
-        StartEarlyDecode(commandLine.m_strFileName, 0);
+        StartEarlyDecode(commandLine.m_strFileName, 0, ScreenView());
     }
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClass<CKorvelDoc>,
                                           RuntimeClass<CMainFrame>, RuntimeClass<CKorvelView>));
@@ -98,7 +114,7 @@ void CKorvelApp::OpenCommandLinePictures(const CCommandLineInfo& commandLine) {
     if (m_commandLinePictures.size() > 1) {
         document->SetFolderList(m_commandLinePictures);
     }
-    document->OpenPicture(commandLine.m_strFileName);
+    document->OpenPicture(commandLine.m_strFileName, {}, 0, ScreenView());
 }
 
 BOOL CKorvelApp::OnIdle(LONG count) {

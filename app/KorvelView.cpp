@@ -37,7 +37,7 @@ int CKorvelView::OnCreate() {
 
 bool CKorvelView::HasPicture() const {
     const CKorvelDoc* document = GetDocument();
-    return document && document->m_pPicture && document->m_pDisplayThread;
+    return document && document->ShowsPicture();
 }
 
 void CKorvelView::PostToWorker(UINT message, WPARAM wParam, LPARAM lParam) const {
@@ -64,7 +64,7 @@ void CKorvelView::ResetScrollSizes() {
 
 void CKorvelView::OnDraw(CDC* dc) {
     const CKorvelDoc* document = GetDocument();
-    if (!document || !document->m_pPicture || !document->m_pDisplayThread) {
+    if (!document || !document->ShowsPicture()) {
         return;
     }
     PaintView(*dc, *document->m_pDisplayThread, m_bScrolled != FALSE, m_canvasDC, m_regionDC);
@@ -72,7 +72,7 @@ void CKorvelView::OnDraw(CDC* dc) {
 
 BOOL CKorvelView::OnEraseBkgnd(CDC* dc) {
     const CKorvelDoc* document = GetDocument();
-    if (document && document->m_pPicture) {
+    if (document && document->ShowsPicture()) {
         return TRUE;
     }
     CBrush brush;
@@ -208,7 +208,7 @@ void CKorvelView::OnSize(UINT type, int cx, int cy) {
     }
     m_area = CSize(cx, cy);
     const CKorvelDoc* document = GetDocument();
-    if (document && document->m_pPicture && document->m_pDisplayThread) {
+    if (document && document->ShowsPicture()) {
         PostThreadMessage(document->m_pDisplayThread->m_nThreadID, WM_DISPLAY_VIEW_SIZE, 0,
                           PackPoint(m_middle.x, m_middle.y));
     }

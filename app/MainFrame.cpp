@@ -34,10 +34,9 @@ constexpr SIZE kFrameAllowance = {0, 32};
 
 // "6000 × 4000, 24-bit, AreaLinear": the checked mode as the modes' table names its menu item,
 // without the access key's &.
-std::string PictureText(FIBITMAP* picture, CFrameWnd* frame) {
-    std::string text = std::to_string(FreeImage_GetWidth(picture)) + " \u00D7 " +
-                       std::to_string(FreeImage_GetHeight(picture)) + ", " +
-                       std::to_string(FreeImage_GetBPP(picture)) + "-bit";
+std::string PictureText(const ShownPictureSize& picture, CFrameWnd* frame) {
+    std::string text = std::to_string(picture.width) + " \u00D7 " + std::to_string(picture.height) +
+                       ", " + std::to_string(picture.bpp) + "-bit";
     CMenu* modes = RescaleModeMenu(frame);
     for (const RescaleModeEntry& entry : RescaleModes()) {
         const auto position = static_cast<UINT>(MenuPosition(entry.mode));
@@ -136,10 +135,10 @@ LRESULT CMainFrame::OnShowZoom(WPARAM wParam, LPARAM lParam) {
 
 void CMainFrame::ShowPicture(bool blank) {
     const auto* document = dynamic_cast<CKorvelDoc*>(GetActiveDocument());
-    const bool shown = !blank && document && document->m_pPicture;
+    const std::optional<ShownPictureSize> size =
+        !blank && document ? document->PictureSize() : std::nullopt;
     m_wndStatusBar.SetPaneText(
-        kPicturePane,
-        shown ? PictureText(document->m_pPicture, this) : AfxLoadString(IDS_PICTURE_PANE), TRUE);
+        kPicturePane, size ? PictureText(*size, this) : AfxLoadString(IDS_PICTURE_PANE), TRUE);
 }
 
 // Full screen shows the picture alone: no menus, toolbar or status bar, fitted to the screen.

@@ -93,8 +93,10 @@ CKorvelDoc::~CKorvelDoc() {
     // Normally closed before; the windows may be gone, so only the open, the animation, the
     // worker and the picture.
     m_pOpening.reset();
+    m_pReducedOpening.reset();
     StopAnimation();
     StopDisplayThread();
+    m_reducedShown.reset();
     m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
 }
@@ -106,7 +108,7 @@ void CKorvelDoc::SetMessageText(const std::string& text) {
 }
 
 void CKorvelDoc::OpenPicture(const std::string& path, std::function<void(int)> opened,
-                             unsigned page) {
+                             unsigned page, ReducedView reduced) {
     CancelOpen();
     // The picture decoded ahead opens at once, its messages and refusals as any open's.
     if (std::optional<LoadResult> ahead = m_ahead.TakeFinished(path)) {
@@ -117,11 +119,15 @@ void CKorvelDoc::OpenPicture(const std::string& path, std::function<void(int)> o
         path, 0,
         [this, path, opened](LoadResult loaded) { FinishOpen(path, std::move(loaded), opened); },
         kOpeningNoticeDelay, [this, path] { ShowOpening(path); }, page);
+    if (page == 0) {
+        StartReducedOpen(path, reduced);
+    }
 }
 
 void CKorvelDoc::CancelOpen() {
     if (m_pOpening) {
         m_pOpening.reset();
+        DropReducedPicture();
         EndOpening();
     }
 }
@@ -160,6 +166,9 @@ int CKorvelDoc::ShowOpenedPicture(const std::string& path, LoadResult loaded) {
             m_pPicture = picture.release();
             m_displayForm = std::move(display);
         });
+    if (outcome != OpenOutcome::kShown) {
+        DropReducedPicture();
+    }
     if (outcome == OpenOutcome::kNotLoaded) {
         return 0;
     }
@@ -168,13 +177,16 @@ int CKorvelDoc::ShowOpenedPicture(const std::string& path, LoadResult loaded) {
         return 0;
     }
     m_strPath = path;
-    m_pDisplayThread = new CDisplayThread(
-        m_displayForm->Colour(), view->CanvasDC(), view->RegionDC(), m_pMainFrame->GetSafeHwnd(),
-        m_pMainFrame->GetActiveView()->GetSafeHwnd(), m_displayForm->Alpha());
-    // A thread that cannot start loses the render posted to it: nothing is drawn, and the
-    // picture can still be closed, saved or replaced.
-    m_pDisplayThread->CreateThread(0, 0, nullptr);
-    PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_RENDER, 0, 1);
+    if (!ReplaceReducedPicture()) {
+        m_pDisplayThread = new CDisplayThread(m_displayForm->Colour(), view->CanvasDC(),
+                                              view->RegionDC(), m_pMainFrame->GetSafeHwnd(),
+                                              m_pMainFrame->GetActiveView()->GetSafeHwnd(),
+                                              m_displayForm->Alpha());
+        // A thread that cannot start loses the render posted to it: nothing is drawn, and the
+        // picture can still be closed, saved or replaced.
+        m_pDisplayThread->CreateThread(0, 0, nullptr);
+        PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_RENDER, 0, 1);
+    }
     AfxGetApp()->AddToRecentFileList(m_strPath);
     m_bRecentFile = FALSE;
     EnableRescaleMode(m_pMainFrame, true);

@@ -7,7 +7,8 @@
 // object is gone. `cancelled` is read and written only on the owner's thread; `abandoned` tells
 // the waiting thread that no form is wanted any more.
 struct BackgroundLoad::State {
-    State(const std::string& path, int flags, unsigned page) : decode(path, flags, page) {}
+    State(const std::string& path, int flags, unsigned page, ReducedView reduced)
+        : decode(path, flags, page, reduced) {}
 
     PictureDecode decode;
     DWORD owner = 0;
@@ -20,8 +21,8 @@ struct BackgroundLoad::State {
 BackgroundLoad::BackgroundLoad(const std::string& path, int flags,
                                std::function<void(LoadResult)> finished,
                                std::chrono::milliseconds slowAfter, std::function<void()> slow,
-                               unsigned page)
-    : m_state(std::make_shared<State>(path, flags, page)) {
+                               unsigned page, ReducedView reduced)
+    : m_state(std::make_shared<State>(path, flags, page, reduced)) {
     m_state->owner = GetCurrentThreadId();
     m_state->finished = std::move(finished);
     m_state->slow = std::move(slow);

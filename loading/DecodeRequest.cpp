@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kFieldCount = 7;
+constexpr int kFieldCount = 9;
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -21,7 +21,8 @@ std::string DecodeRequest::ToMessage() const {
     for (const std::string& field :
          {std::to_string(flags), std::to_string(page), std::to_string(budget.maxPixelBytes),
           std::to_string(budget.maxPixels), std::to_string(addressSpaceBytes),
-          std::to_string(processorSeconds), path}) {
+          std::to_string(processorSeconds), std::to_string(reducedFor.width),
+          std::to_string(reducedFor.height), path}) {
         message += field;
         message += '\0';
     }
@@ -44,9 +45,11 @@ std::optional<DecodeRequest> DecodeRequest::FromMessage(std::string_view message
         !ParseNumber(fields[2], request.budget.maxPixelBytes) ||
         !ParseNumber(fields[3], request.budget.maxPixels) ||
         !ParseNumber(fields[4], request.addressSpaceBytes) ||
-        !ParseNumber(fields[5], request.processorSeconds)) {
+        !ParseNumber(fields[5], request.processorSeconds) ||
+        !ParseNumber(fields[6], request.reducedFor.width) ||
+        !ParseNumber(fields[7], request.reducedFor.height)) {
         return std::nullopt;
     }
-    request.path = fields[6];
+    request.path = fields[8];
     return request;
 }

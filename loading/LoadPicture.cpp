@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -65,19 +66,33 @@ std::unique_ptr<DecoderProcess> DecoderWithRequest(const std::string& program,
     return fresh;
 }
 
-// A decode started before it was asked for, and the request it was started with.
+// The decodes started before they were asked for, the exact one and a reduced one, and the
+// requests they were started with.
+struct EarlyDecode {
+    std::unique_ptr<DecoderProcess> decoder;
+    std::string request;
+};
 std::mutex earlyMutex;
-std::unique_ptr<DecoderProcess> earlyDecoder;
-std::string earlyRequest;
+EarlyDecode earlyDecodes[2];
 
 std::unique_ptr<DecoderProcess> TakeEarlyDecoder(const std::string& program,
                                                  const std::string& request) {
     std::lock_guard lock(earlyMutex);
-    std::unique_ptr<DecoderProcess> early = std::move(earlyDecoder);
-    const bool same = early && early->Program() == program && earlyRequest == request &&
-                      early->Ours() && early->StartError() == 0;
-    earlyRequest.clear();
-    return same ? std::move(early) : nullptr;
+    for (EarlyDecode& early : earlyDecodes) {
+        if (early.decoder && early.request == request) {
+            std::unique_ptr<DecoderProcess> taken = std::move(early.decoder);
+            early.request.clear();
+            const bool usable =
+                taken->Program() == program && taken->Ours() && taken->StartError() == 0;
+            return usable ? std::move(taken) : nullptr;
+        }
+    }
+    // Any other request means the decodes started early are not wanted.
+    for (EarlyDecode& early : earlyDecodes) {
+        early.decoder.reset();
+        early.request.clear();
+    }
+    return nullptr;
 }
 
 std::uint64_t AddressSpaceFor(const PictureBudget& budget) {
@@ -227,8 +242,10 @@ std::string GetDecoderPath() {
 namespace {
 
 DecodeRequest RequestFor(const std::string& path, int flags, unsigned page,
-                         const PictureBudget& budget, const DecodeDeadlines& deadlines) {
+                         const PictureBudget& budget, const DecodeDeadlines& deadlines,
+                         ReducedView reduced = {}) {
     DecodeRequest request;
+    request.reducedFor = reduced;
     request.path = path;
     request.flags = flags;
     request.page = page;
@@ -240,17 +257,48 @@ DecodeRequest RequestFor(const std::string& path, int flags, unsigned page,
 
 }  // namespace
 
-void StartEarlyDecode(const std::string& path, int flags) {
-    const std::string program = GetDecoderPath();
-    const std::string request =
-        RequestFor(path, flags, kOpeningPage, GetPictureBudget(), GetDecodeDeadlines()).ToMessage();
+namespace {
+
+std::unique_ptr<DecoderProcess> StartedDecoder(const std::string& program,
+                                               const std::string& request) {
     auto decoder = std::make_unique<DecoderProcess>(program);
     if (decoder->StartError() != 0 || !decoder->Send(request)) {
-        return;
+        return nullptr;
+    }
+    return decoder;
+}
+
+// Only a JPEG has a reduced decode; the first bytes say whether a decoder is worth starting.
+bool StartsAsJpeg(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (!file) {
+        return false;
+    }
+    unsigned char start[3] = {};
+    const bool jpeg = std::fread(start, 1, sizeof start, file) == sizeof start &&
+                      start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+    std::fclose(file);
+    return jpeg;
+}
+
+}  // namespace
+
+void StartEarlyDecode(const std::string& path, int flags, ReducedView reduced) {
+    const std::string program = GetDecoderPath();
+    const PictureBudget budget = GetPictureBudget();
+    const DecodeDeadlines deadlines = GetDecodeDeadlines();
+    EarlyDecode started[2];
+    started[0].request = RequestFor(path, flags, kOpeningPage, budget, deadlines).ToMessage();
+    started[0].decoder = StartedDecoder(program, started[0].request);
+    if (!reduced.Empty() && StartsAsJpeg(path)) {
+        started[1].request =
+            RequestFor(path, flags, kOpeningPage, budget, deadlines, reduced).ToMessage();
+        started[1].decoder = StartedDecoder(program, started[1].request);
     }
     std::lock_guard lock(earlyMutex);
-    earlyDecoder = std::move(decoder);
-    earlyRequest = request;
+    for (std::size_t i = 0; i < std::size(started); ++i) {
+        earlyDecodes[i] = started[i].decoder ? std::move(started[i]) : EarlyDecode{};
+    }
 }
 
 void LoadResult::Report() const {
@@ -265,12 +313,12 @@ void LoadResult::Report() const {
     }
 }
 
-PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page)
+PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, ReducedView reduced)
     : m_deadlines(GetDecodeDeadlines()),
       m_program(GetDecoderPath()),
       m_cancel(eventfd(0, EFD_CLOEXEC)),
       m_started(std::chrono::steady_clock::now()) {
-    m_request = RequestFor(path, flags, page, GetPictureBudget(), m_deadlines);
+    m_request = RequestFor(path, flags, page, GetPictureBudget(), m_deadlines, reduced);
     // Every open, in the foreground or in the background, takes over the decode that the
     // program's start began for the same request, so its picture goes the open's way.
     const std::string message = m_request.ToMessage();
@@ -278,7 +326,8 @@ PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page)
     if (!m_decoder) {
         m_decoder = DecoderWithRequest(m_program, message);
     }
-    if (m_decoder->StartError() == 0) {
+    // A reduced decode always has an exact twin, which starts the spare.
+    if (m_decoder->StartError() == 0 && reduced.Empty()) {
         StartSpareDecoder(m_program);
     }
 }
@@ -342,6 +391,8 @@ LoadResult PictureDecode::Finish() {
         switch (answer.status) {
             case AnswerStatus::kPicture:
                 result.picture = std::move(answer.picture);
+                result.fullWidth = answer.fullWidth;
+                result.fullHeight = answer.fullHeight;
                 return result;
             case AnswerStatus::kNotLoaded:
                 return result;

@@ -12,6 +12,7 @@
 #include "loading/DisplayForm.h"
 #include "loading/PictureBudget.h"
 #include "loading/PicturePages.h"
+#include "loading/ReducedDecode.h"
 
 #include <FreeImage.h>
 
@@ -35,8 +36,10 @@ FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page = kOpeni
 // window exists, and the decode runs while the rest of the program starts. The next
 // PictureDecode (so LoadPicture, BackgroundLoad and the open's policy, OpenPolicy.h) of the same
 // path and flags, at the opening page, under the same budget, deadlines and decoder, takes the
-// decode over; any other request leaves it to end unused.
-void StartEarlyDecode(const std::string& path, int flags);
+// decode over; any other request leaves it to end unused. With a view, a reduced decode of the
+// same picture for it (ReducedDecode.h) starts beside, for a JPEG only, and is taken over the
+// same way.
+void StartEarlyDecode(const std::string& path, int flags, ReducedView reduced = {});
 
 // Unloads a picture that LoadPicture returned. Its pixels are a mapping of the decoder's answer,
 // not FreeImage's memory: FreeImage_Unload alone would leave that mapping behind. Null is
@@ -77,6 +80,9 @@ struct LoadResult {
     std::string failure;
     bool cancelled = false;
     DecoderUsage usage;
+    // A reduced decode's picture stands for a picture of this size; 0 for one at its own size.
+    std::uint32_t fullWidth = 0;
+    std::uint32_t fullHeight = 0;
 
     // Shows FreeImage's messages through ShowFreeImageMessage, then those of the display form,
     // then the failure, on the calling thread.
@@ -88,8 +94,10 @@ struct LoadResult {
 // thread, stops the decoder at once.
 class PictureDecode {
   public:
-    // A file of pages is decoded at `page` (PicturePages.h).
-    PictureDecode(const std::string& path, int flags, unsigned page = kOpeningPage);
+    // A file of pages is decoded at `page` (PicturePages.h). With a view, the decode is a
+    // reduced one for it, which loads nothing unless the picture is a JPEG larger than the view.
+    PictureDecode(const std::string& path, int flags, unsigned page = kOpeningPage,
+                  ReducedView reduced = {});
     ~PictureDecode();
     PictureDecode(const PictureDecode&) = delete;
     PictureDecode& operator=(const PictureDecode&) = delete;

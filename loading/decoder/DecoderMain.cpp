@@ -9,6 +9,7 @@
 #include "loading/DecodeRequest.h"
 #include "loading/DecodedPicture.h"
 #include "loading/PicturePages.h"
+#include "loading/ReducedDecode.h"
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BitmapBudget.h"
 #include "loading/decoder/BmpRewrite.h"
@@ -245,11 +246,25 @@ void MakeOpaque(FIBITMAP* picture) {
     }
 }
 
+// The size hint of a reduced decode for either way up the picture turns out to be: the one that
+// reduces less. 0 when the request is for the picture's own size, and when no reduction covers
+// the view.
+std::uint32_t ReducedSide(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+    if (request.reducedFor.Empty() || format != FIF_JPEG || !headerSize) {
+        return 0;
+    }
+    const std::uint32_t across =
+        ReducedDecodeSide(headerSize->width, headerSize->height, request.reducedFor);
+    const std::uint32_t turned =
+        ReducedDecodeSide(headerSize->height, headerSize->width, request.reducedFor);
+    return across == 0 || turned == 0 ? 0 : std::max(across, turned);
+}
+
 // A BMP that FreeImage would refuse is read from its classic rewrite; any other file, and a
 // BMP too large for the budget, as it is.
-FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
+FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request, std::uint32_t reducedSide) {
     const char* path = request.path.c_str();
-    const int flags = DecodeFlags(format, request.flags);
+    const int flags = DecodeFlags(format, request.flags) | static_cast<int>(reducedSide << 16);
     if (format != FIF_BMP) {
         return FreeImage_Load(format, path, flags);
     }
@@ -345,6 +360,11 @@ int Decode(const DecodeRequest& request) {
     } else if (AllocationRefused() || RefusedBitmapSize()) {
         return AnswerFailedLoad();
     }
+    // A reduced decode that would not be one is not made at all.
+    const std::uint32_t reducedSide = ReducedSide(format, request);
+    if (!request.reducedFor.Empty() && reducedSide == 0) {
+        return Answered(answer->FinishNotLoaded());
+    }
     unsigned pages = 1;
     FIBITMAP* picture = nullptr;
     // Looking through the file's pages says nothing of the first, which is loaded on its own.
@@ -356,7 +376,7 @@ int Decode(const DecodeRequest& request) {
     }
     recording = true;
     if (shown == 0) {
-        picture = Load(format, request);
+        picture = Load(format, request, reducedSide);
     }
     if (!picture) {
         return AnswerFailedLoad();
@@ -365,9 +385,16 @@ int Decode(const DecodeRequest& request) {
     if (format == FIF_GIF) {
         answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
     }
-    picture = Upright(picture, RecordedOrientation(picture, format, path, shown));
+    const unsigned orientation = RecordedOrientation(picture, format, path, shown);
+    picture = Upright(picture, orientation);
     if (!picture) {
         OutOfMemory();
+    }
+    if (reducedSide != 0) {
+        // Orientations 5 to 8 turn the picture a quarter.
+        const bool turned = orientation >= 5;
+        answer->SetFullSize(turned ? headerSize->height : headerSize->width,
+                            turned ? headerSize->width : headerSize->height);
     }
     if (format == FIF_PNG && !FreeImage_GetICCProfile(picture)->data) {
         std::vector<BYTE> png = PngProfile(path);
