@@ -8,6 +8,9 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 CRecentFileList::CRecentFileList(UINT firstId, std::string section, std::string entryFormat,
                                  int size)
@@ -41,10 +44,11 @@ void CRecentFileList::WriteList() const {
     if (!app) {
         return;
     }
-    app->RemoveProfileSection(m_section);
+    std::vector<std::pair<std::string, std::string>> entries;
     for (int index = 0; index < static_cast<int>(m_paths.size()); ++index) {
-        app->WriteProfileString(m_section, EntryName(index), m_paths[index]);
+        entries.emplace_back(EntryName(index), m_paths[index]);
     }
+    app->WriteProfileSection(m_section, entries);
 }
 
 void CRecentFileList::Add(const std::string& path) {

@@ -201,6 +201,18 @@ void CWinApp::RemoveProfileSection(const std::string& section) {
     profile.remove(QString::fromStdString(section));
 }
 
+BOOL CWinApp::WriteProfileSection(const std::string& section,
+                                  const std::vector<std::pair<std::string, std::string>>& entries) {
+    const std::string organisation = m_registryKey.empty() ? GetAppName() : m_registryKey;
+    QSettings profile = Profile(organisation, GetAppName());
+    profile.remove(QString::fromStdString(section));
+    for (const auto& [entry, value] : entries) {
+        profile.setValue(Key(section, entry), QString::fromStdString(value));
+    }
+    profile.sync();
+    return profile.status() == QSettings::NoError;
+}
+
 BOOL CWinApp::OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) {
     if (id == ID_APP_EXIT) {
         return Handle(call, [this] {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFrameWnd;
@@ -53,6 +54,11 @@ class CWinApp : public CCmdTarget {
     BOOL WriteProfileString(const std::string& section, const std::string& entry,
                             const std::string& value);
     void RemoveProfileSection(const std::string& section);
+    // Replaces the whole section by these entries in one write of the settings file: a list
+    // written entry by entry rewrote and synced the file once per entry, and an end between two
+    // writes left half a list.
+    BOOL WriteProfileSection(const std::string& section,
+                             const std::vector<std::pair<std::string, std::string>>& entries);
 
     BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
 
