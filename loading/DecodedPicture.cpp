@@ -15,7 +15,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 152, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 184, "the layout is part of the version");
 
 namespace {
 
@@ -152,6 +152,15 @@ bool ReadMessages(int descriptor, const DecodedPictureHeader& header, std::uint6
     return at == bytes.size();
 }
 
+// The logical screen is drawn at 32 bits, so the budget holds it as it holds a picture.
+bool GifBlockHolds(const DecodedPictureHeader& header, const PictureBudget& budget) {
+    if (header.screenWidth == 0) {
+        return true;
+    }
+    return header.screenHeight > 0 && budget.Admits(header.screenWidth, header.screenHeight, 32) &&
+           header.frameCount >= 1 && header.frame < header.frameCount && header.endsFrame <= 1;
+}
+
 bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSize,
                        const PictureBudget& budget) {
     const auto maxSide = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
@@ -175,7 +184,7 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
            SectionFits(header.transparencyOffset, header.transparencyCount, dataStart, fileSize) &&
            SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize) &&
            header.pageCount >= 1 && header.page < header.pageCount &&
-           header.profileBytes <= kMaxColourProfileBytes &&
+           GifBlockHolds(header, budget) && header.profileBytes <= kMaxColourProfileBytes &&
            (header.profileBytes == 0 ||
             SectionFits(header.profileOffset, header.profileBytes, dataStart, fileSize));
 }
@@ -244,6 +253,11 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
     if (header.pageCount > 1) {
         RecordPages(dib, {header.page, header.pageCount, header.frameMilliseconds, header.loops});
     }
+    if (header.screenWidth != 0) {
+        RecordGifBlock(dib,
+                       {header.screenWidth, header.screenHeight, header.blockLeft, header.blockTop,
+                        header.disposal, header.frame, header.frameCount, header.endsFrame != 0});
+    }
     FreeImage_SetDotsPerMeterX(dib, header.dotsPerMeterX);
     FreeImage_SetDotsPerMeterY(dib, header.dotsPerMeterY);
     FreeImage_GetICCProfile(dib)->flags = static_cast<WORD>(header.iccFlags);
@@ -268,6 +282,17 @@ void DecodedPictureWriter::SetPages(std::uint32_t page, std::uint32_t count) {
 void DecodedPictureWriter::SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops) {
     m_header.frameMilliseconds = frameMilliseconds;
     m_header.loops = loops;
+}
+
+void DecodedPictureWriter::SetGifBlock(const GifBlock& block) {
+    m_header.screenWidth = block.screenWidth;
+    m_header.screenHeight = block.screenHeight;
+    m_header.blockLeft = block.left;
+    m_header.blockTop = block.top;
+    m_header.disposal = block.disposal;
+    m_header.frame = block.frame;
+    m_header.frameCount = block.frameCount;
+    m_header.endsFrame = block.endsFrame ? 1 : 0;
 }
 
 bool DecodedPictureWriter::WriteHeader() {

@@ -13,6 +13,7 @@
 // seals the file against change before it looks at it, and maps the pixels instead of copying.
 #pragma once
 
+#include "loading/GifBlock.h"
 #include "loading/LoadPicture.h"
 #include "loading/PictureBudget.h"
 
@@ -24,7 +25,7 @@
 #include <vector>
 
 constexpr std::uint32_t kDecodedPictureMagic = 0x4144564B;  // "KVDA" in the file
-constexpr std::uint32_t kDecodedPictureVersion = 4;
+constexpr std::uint32_t kDecodedPictureVersion = 5;
 
 // A flood of messages would become a flood of message boxes.
 constexpr std::uint32_t kMaxDecoderMessages = 16;
@@ -94,6 +95,16 @@ struct DecodedPictureHeader {
     std::uint32_t pageCount;
     std::uint32_t frameMilliseconds;
     std::uint32_t loops;
+    // A GIF's block: where it goes on the logical screen, and its displayed frame. A screen
+    // width of 0 says the picture is no GIF block.
+    std::uint32_t screenWidth;
+    std::uint32_t screenHeight;
+    std::uint32_t blockLeft;
+    std::uint32_t blockTop;
+    std::uint32_t disposal;
+    std::uint32_t frame;
+    std::uint32_t frameCount;
+    std::uint32_t endsFrame;
 };
 
 // Each message: this head, then `length` bytes of text without a terminating zero.
@@ -131,6 +142,8 @@ class DecodedPictureWriter {
     void SetPages(std::uint32_t page, std::uint32_t count);
     // Before FinishPicture, for a frame of an animation.
     void SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops);
+    // Before FinishPicture, for a GIF's image block.
+    void SetGifBlock(const GifBlock& block);
 
   private:
     bool WriteHeader();

@@ -4,6 +4,7 @@
 #include "loading/DecodedPicture.h"
 #include "loading/DecoderProcess.h"
 #include "loading/FreeImageMessages.h"
+#include "loading/GifFrames.h"
 #include "loading/ProgramPlace.h"
 #include "platform/thread/MessageBox.h"
 
@@ -265,10 +266,13 @@ void LoadResult::Report() const {
     }
 }
 
-PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page)
-    : m_deadlines(GetDecodeDeadlines()),
+PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, DecodeAs as,
+                             int cancel)
+    : m_as(as),
+      m_deadlines(GetDecodeDeadlines()),
       m_program(GetDecoderPath()),
-      m_cancel(eventfd(0, EFD_CLOEXEC)),
+      m_cancel(cancel >= 0 ? cancel : eventfd(0, EFD_CLOEXEC)),
+      m_ownsCancel(cancel < 0),
       m_started(std::chrono::steady_clock::now()) {
     m_request = RequestFor(path, flags, page, GetPictureBudget(), m_deadlines);
     // Every open, in the foreground or in the background, takes over the decode that the
@@ -285,7 +289,7 @@ PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page)
 
 PictureDecode::~PictureDecode() {
     m_decoder.reset();
-    if (m_cancel >= 0) {
+    if (m_cancel >= 0 && m_ownsCancel) {
         close(m_cancel);
     }
 }
@@ -314,6 +318,20 @@ void PictureDecode::Cancel() {
 }
 
 LoadResult PictureDecode::Finish() {
+    LoadResult result = FinishDecode();
+    if (m_as == DecodeAs::kGifBlock || !GifBlockOf(result.picture.get())) {
+        return result;
+    }
+    // Only the first block starts the first frame; a later page is played from it.
+    std::optional<LoadResult> firstBlock;
+    if (m_request.page == 0) {
+        firstBlock = std::move(result);
+    }
+    return GifFrameAt(m_request.path, m_request.flags, m_cancel, std::move(firstBlock),
+                      m_request.page);
+}
+
+LoadResult PictureDecode::FinishDecode() {
     LoadResult result;
     result.usage.wallTime = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - m_started);

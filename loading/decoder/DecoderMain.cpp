@@ -11,6 +11,7 @@
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BitmapBudget.h"
 #include "loading/decoder/BmpRewrite.h"
+#include "loading/decoder/GifLayout.h"
 #include "loading/decoder/LibraryDiagnostics.h"
 #include "loading/decoder/LoadFlags.h"
 #include "loading/decoder/Orientation.h"
@@ -280,7 +281,7 @@ bool IsFileOfPages(FREE_IMAGE_FORMAT format) {
 }
 
 // The file's pages, and the one asked for when that is not the first: FreeImage_Load reads
-// only the first. A GIF's page is played onto the logical screen from the first frame on.
+// only the first. A GIF's page is one of its image blocks, as the file holds it.
 FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsigned& pages) {
     FIMULTIBITMAP* file = FreeImage_OpenMultiBitmap(format, request.path.c_str(), FALSE, TRUE, TRUE,
                                                     DecodeFlags(format, request.flags));
@@ -299,14 +300,39 @@ FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsi
     return copy;
 }
 
-// A GIF frame's delay in milliseconds, and on the first frame how often the whole plays.
+// A GIF block's delay in milliseconds, its place and disposal, and on the first block how
+// often the whole plays.
 std::uint32_t AnimationValue(FIBITMAP* picture, const char* key) {
     FITAG* tag = nullptr;
     if (!FreeImage_GetMetadata(FIMD_ANIMATION, picture, key, &tag) || !tag ||
-        FreeImage_GetTagType(tag) != FIDT_LONG || FreeImage_GetTagCount(tag) < 1) {
+        FreeImage_GetTagCount(tag) < 1) {
         return 0;
     }
-    return *static_cast<const DWORD*>(FreeImage_GetTagValue(tag));
+    const void* value = FreeImage_GetTagValue(tag);
+    switch (FreeImage_GetTagType(tag)) {
+        case FIDT_LONG:
+            return *static_cast<const DWORD*>(value);
+        case FIDT_SHORT:
+            return *static_cast<const WORD*>(value);
+        case FIDT_BYTE:
+            return *static_cast<const BYTE*>(value);
+        default:
+            return 0;
+    }
+}
+
+// A block of a file that holds no logical screen is no block the loader can place.
+bool SetGifBlock(FIBITMAP* picture, const DecodeRequest& request, unsigned blocks) {
+    const std::optional<GifLayout> layout = ReadGifLayout(request.path);
+    if (!layout || layout->screenWidth == 0 || layout->screenHeight == 0) {
+        return false;
+    }
+    const GifFramePlace place = PlaceOfBlock(*layout, request.page, blocks);
+    answer->SetGifBlock({layout->screenWidth, layout->screenHeight,
+                         AnimationValue(picture, "FrameLeft"), AnimationValue(picture, "FrameTop"),
+                         AnimationValue(picture, "DisposalMethod"), place.frame, place.frameCount,
+                         place.endsFrame});
+    return true;
 }
 
 // Nothing that is not a file is opened: a pipe or a device would block the decoder, or feed
@@ -350,6 +376,10 @@ int Decode(const DecodeRequest& request) {
     answer->SetPages(request.page, std::max(pages, 1u));
     if (format == FIF_GIF) {
         answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
+        if (!SetGifBlock(picture, request, std::max(pages, 1u))) {
+            FreeImage_Unload(picture);
+            return Answered(answer->FinishNotLoaded());
+        }
     }
     picture = Upright(picture, RecordedOrientation(picture, format, path));
     if (!picture) {
