@@ -321,18 +321,12 @@ std::uint32_t AnimationValue(FIBITMAP* picture, const char* key) {
     }
 }
 
-// A block of a file that holds no logical screen is no block the loader can place.
-bool SetGifBlock(FIBITMAP* picture, const DecodeRequest& request, unsigned blocks) {
-    const std::optional<GifLayout> layout = ReadGifLayout(request.path);
-    if (!layout || layout->screenWidth == 0 || layout->screenHeight == 0) {
-        return false;
-    }
-    const GifFramePlace place = PlaceOfBlock(*layout, request.page, blocks);
-    answer->SetGifBlock({layout->screenWidth, layout->screenHeight,
+void SetGifBlock(FIBITMAP* picture, const GifLayout& layout, unsigned block, unsigned blocks) {
+    const GifFramePlace place = PlaceOfBlock(layout, block, blocks);
+    answer->SetGifBlock({layout.screenWidth, layout.screenHeight,
                          AnimationValue(picture, "FrameLeft"), AnimationValue(picture, "FrameTop"),
                          AnimationValue(picture, "DisposalMethod"), place.frame, place.frameCount,
                          place.endsFrame});
-    return true;
 }
 
 // Nothing that is not a file is opened: a pipe or a device would block the decoder, or feed
@@ -376,10 +370,24 @@ int Decode(const DecodeRequest& request) {
     answer->SetPages(request.page, std::max(pages, 1u));
     if (format == FIF_GIF) {
         answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
-        if (!SetGifBlock(picture, request, std::max(pages, 1u))) {
+        // The loader plays the blocks onto the logical screen at 32 bits, so a screen past the
+        // budget is refused. A screen of no size is taken to be the first block's reach.
+        std::optional<GifLayout> layout = ReadGifLayout(request.path);
+        if (!layout) {
             FreeImage_Unload(picture);
             return Answered(answer->FinishNotLoaded());
         }
+        if (layout->screenWidth == 0 || layout->screenHeight == 0) {
+            layout->screenWidth =
+                AnimationValue(picture, "FrameLeft") + FreeImage_GetWidth(picture);
+            layout->screenHeight =
+                AnimationValue(picture, "FrameTop") + FreeImage_GetHeight(picture);
+        }
+        if (!request.budget.Admits(layout->screenWidth, layout->screenHeight, 32)) {
+            FreeImage_Unload(picture);
+            return Answered(answer->FinishTooLarge(layout->screenWidth, layout->screenHeight, 32));
+        }
+        SetGifBlock(picture, *layout, request.page, std::max(pages, 1u));
     }
     picture = Upright(picture, RecordedOrientation(picture, format, path));
     if (!picture) {
