@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kFieldCount = 7;
+constexpr int kFieldCount = 8;
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -21,7 +21,7 @@ std::string DecodeRequest::ToMessage() const {
     for (const std::string& field :
          {std::to_string(flags), std::to_string(page), std::to_string(budget.maxPixelBytes),
           std::to_string(budget.maxPixels), std::to_string(addressSpaceBytes),
-          std::to_string(processorSeconds), path}) {
+          std::to_string(processorSeconds), std::to_string(offset), path}) {
         message += field;
         message += '\0';
     }
@@ -44,9 +44,10 @@ std::optional<DecodeRequest> DecodeRequest::FromMessage(std::string_view message
         !ParseNumber(fields[2], request.budget.maxPixelBytes) ||
         !ParseNumber(fields[3], request.budget.maxPixels) ||
         !ParseNumber(fields[4], request.addressSpaceBytes) ||
-        !ParseNumber(fields[5], request.processorSeconds)) {
+        !ParseNumber(fields[5], request.processorSeconds) ||
+        !ParseNumber(fields[6], request.offset)) {
         return std::nullopt;
     }
-    request.path = fields[6];
+    request.path = fields[7];
     return request;
 }

@@ -13,6 +13,8 @@ struct DecodeRequest {
     int flags = 0;
     // Of a file of pages (a multi-page TIFF, an icon, an animated GIF); 0 for any other.
     unsigned page = 0;
+    // Of a GIF's block after the first: where the file holds it, as the block before it said.
+    std::uint64_t offset = 0;
     PictureBudget budget;
     std::uint64_t addressSpaceBytes = 0;
     std::uint64_t processorSeconds = 0;

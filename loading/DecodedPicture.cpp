@@ -15,7 +15,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 184, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 192, "the layout is part of the version");
 
 namespace {
 
@@ -157,8 +157,10 @@ bool GifBlockHolds(const DecodedPictureHeader& header, const PictureBudget& budg
     if (header.screenWidth == 0) {
         return true;
     }
+    // The first block counts the frames; the last one ends its frame.
     return header.screenHeight > 0 && budget.Admits(header.screenWidth, header.screenHeight, 32) &&
-           header.frameCount >= 1 && header.frame < header.frameCount && header.endsFrame <= 1;
+           (header.page == 0) == (header.frameCount >= 1) && header.endsFrame <= 1 &&
+           header.blockFollows <= 1 && (header.blockFollows != 0 || header.endsFrame != 0);
 }
 
 bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSize,
@@ -254,9 +256,9 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
         RecordPages(dib, {header.page, header.pageCount, header.frameMilliseconds, header.loops});
     }
     if (header.screenWidth != 0) {
-        RecordGifBlock(dib,
-                       {header.screenWidth, header.screenHeight, header.blockLeft, header.blockTop,
-                        header.disposal, header.frame, header.frameCount, header.endsFrame != 0});
+        RecordGifBlock(dib, {header.screenWidth, header.screenHeight, header.blockLeft,
+                             header.blockTop, header.disposal, header.frameCount,
+                             header.endsFrame != 0, header.blockFollows != 0, header.nextOffset});
     }
     FreeImage_SetDotsPerMeterX(dib, header.dotsPerMeterX);
     FreeImage_SetDotsPerMeterY(dib, header.dotsPerMeterY);
@@ -290,9 +292,10 @@ void DecodedPictureWriter::SetGifBlock(const GifBlock& block) {
     m_header.blockLeft = block.left;
     m_header.blockTop = block.top;
     m_header.disposal = block.disposal;
-    m_header.frame = block.frame;
     m_header.frameCount = block.frameCount;
     m_header.endsFrame = block.endsFrame ? 1 : 0;
+    m_header.blockFollows = block.blockFollows ? 1 : 0;
+    m_header.nextOffset = block.nextOffset;
 }
 
 bool DecodedPictureWriter::WriteHeader() {

@@ -95,16 +95,18 @@ struct DecodedPictureHeader {
     std::uint32_t pageCount;
     std::uint32_t frameMilliseconds;
     std::uint32_t loops;
-    // A GIF's block: where it goes on the logical screen, and its displayed frame. A screen
+    // A GIF's block: where it goes on the logical screen, whether it ends its displayed frame,
+    // and where the next block lies. A screen
     // width of 0 says the picture is no GIF block.
     std::uint32_t screenWidth;
     std::uint32_t screenHeight;
     std::uint32_t blockLeft;
     std::uint32_t blockTop;
     std::uint32_t disposal;
-    std::uint32_t frame;
     std::uint32_t frameCount;
     std::uint32_t endsFrame;
+    std::uint32_t blockFollows;
+    std::uint64_t nextOffset;
 };
 
 // Each message: this head, then `length` bytes of text without a terminating zero.

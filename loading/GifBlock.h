@@ -5,6 +5,7 @@
 
 #include <FreeImage.h>
 
+#include <cstdint>
 #include <optional>
 
 struct GifBlock {
@@ -15,11 +16,13 @@ struct GifBlock {
     // The file's: 0 unspecified and 1 leave the block, 2 clears its rectangle to transparent,
     // 3 restores what was under it; the others leave it.
     unsigned disposal = 0;
-    // The displayed frame that the block is drawn into, of how many the file has.
-    unsigned frame = 0;
-    unsigned frameCount = 1;
+    // On the first block, how many displayed frames the file has; 0 on the others.
+    unsigned frameCount = 0;
     // The frame is shown once this block is drawn.
     bool endsFrame = true;
+    bool blockFollows = false;
+    // Where the next block's decode starts reading (DecodeRequest::offset).
+    std::uint64_t nextOffset = 0;
 };
 
 constexpr unsigned kGifDisposeToBackground = 2;

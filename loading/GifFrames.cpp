@@ -30,7 +30,7 @@ LoadResult GifFrames::DecodeBlock(unsigned block) {
         return first;
     }
     m_blocksDecoded += 1;
-    PictureDecode decode(m_path, m_flags, block, DecodeAs::kGifBlock, m_cancel);
+    PictureDecode decode(m_path, m_flags, block, DecodeAs::kGifBlock, m_cancel, m_nextOffset);
     decode.Wait();
     return decode.Finish();
 }
@@ -52,23 +52,38 @@ LoadResult GifFrames::Next() {
         }
         if (m_nextBlock == 0) {
             m_canvas.Clear();
+            m_frame = 0;
+            m_frameCount = place->frameCount;
             m_loops = pages.loops;
+        }
+        // A block that does not lie past the one before it would play for ever.
+        if (place->blockFollows && place->nextOffset <= m_nextOffset) {
+            frame.failure = "The picture decoder gave an answer that does not hold together.";
+            return frame;
         }
         if (!m_canvas.Draw(block.picture.get(), *place)) {
             frame.failure = "There is not enough memory to hold the picture.";
             return frame;
         }
-        const bool last = place->frame + 1 == place->frameCount;
-        m_nextBlock = place->endsFrame && last ? 0 : m_nextBlock + 1;
+        const unsigned shown = m_frame;
+        m_nextBlock += 1;
+        m_nextOffset = place->nextOffset;
+        if (place->endsFrame) {
+            m_frame += 1;
+        }
+        if (!place->blockFollows || (place->endsFrame && m_frame >= m_frameCount)) {
+            m_nextBlock = 0;
+            m_nextOffset = 0;
+        }
         if (place->endsFrame) {
             frame.picture.reset(m_canvas.Copy());
             if (!frame.picture) {
                 frame.failure = "There is not enough memory to hold the picture.";
                 return frame;
             }
-            if (place->frameCount > 1) {
+            if (m_frameCount > 1) {
                 RecordPages(frame.picture.get(),
-                            {place->frame, place->frameCount, pages.frameMilliseconds, m_loops});
+                            {shown, m_frameCount, pages.frameMilliseconds, m_loops});
             }
             return frame;
         }

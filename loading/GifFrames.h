@@ -8,6 +8,7 @@
 #include "loading/GifCanvas.h"
 #include "loading/LoadPicture.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,9 @@ class GifFrames {
     std::optional<LoadResult> m_firstBlock;
     GifCanvas m_canvas;
     unsigned m_nextBlock = 0;
+    std::uint64_t m_nextOffset = 0;
+    unsigned m_frame = 0;
+    unsigned m_frameCount = 1;
     unsigned m_loops = 0;
     unsigned m_blocksDecoded = 0;
 };

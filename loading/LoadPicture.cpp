@@ -267,7 +267,7 @@ void LoadResult::Report() const {
 }
 
 PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, DecodeAs as,
-                             int cancel)
+                             int cancel, std::uint64_t offset)
     : m_as(as),
       m_deadlines(GetDecodeDeadlines()),
       m_program(GetDecoderPath()),
@@ -275,6 +275,7 @@ PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, 
       m_ownsCancel(cancel < 0),
       m_started(std::chrono::steady_clock::now()) {
     m_request = RequestFor(path, flags, page, GetPictureBudget(), m_deadlines);
+    m_request.offset = offset;
     // Every open, in the foreground or in the background, takes over the decode that the
     // program's start began for the same request, so its picture goes the open's way.
     const std::string message = m_request.ToMessage();

@@ -93,9 +93,10 @@ class PictureDecode {
   public:
     // A file of pages is decoded at `page` (PicturePages.h); a GIF's page is a displayed frame,
     // or for a block's decode a block. A decode that is part of a larger one is cancelled with
-    // it: it waits on that one's `cancel` descriptor.
+    // it: it waits on that one's `cancel` descriptor. A GIF block's decode starts reading the
+    // file at `offset`, where the block before it ended (GifBlock.h), when that is known.
     PictureDecode(const std::string& path, int flags, unsigned page = 0,
-                  DecodeAs as = DecodeAs::kPicture, int cancel = -1);
+                  DecodeAs as = DecodeAs::kPicture, int cancel = -1, std::uint64_t offset = 0);
     ~PictureDecode();
     PictureDecode(const PictureDecode&) = delete;
     PictureDecode& operator=(const PictureDecode&) = delete;

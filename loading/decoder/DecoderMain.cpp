@@ -277,11 +277,11 @@ FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
 }
 
 bool IsFileOfPages(FREE_IMAGE_FORMAT format) {
-    return format == FIF_TIFF || format == FIF_ICO || format == FIF_GIF;
+    return format == FIF_TIFF || format == FIF_ICO;
 }
 
 // The file's pages, and the one asked for when that is not the first: FreeImage_Load reads
-// only the first. A GIF's page is one of its image blocks, as the file holds it.
+// only the first.
 FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsigned& pages) {
     FIMULTIBITMAP* file = FreeImage_OpenMultiBitmap(format, request.path.c_str(), FALSE, TRUE, TRUE,
                                                     DecodeFlags(format, request.flags));
@@ -321,12 +321,51 @@ std::uint32_t AnimationValue(FIBITMAP* picture, const char* key) {
     }
 }
 
-void SetGifBlock(FIBITMAP* picture, const GifLayout& layout, unsigned block, unsigned blocks) {
-    const GifFramePlace place = PlaceOfBlock(layout, block, blocks);
-    answer->SetGifBlock({layout.screenWidth, layout.screenHeight,
-                         AnimationValue(picture, "FrameLeft"), AnimationValue(picture, "FrameTop"),
-                         AnimationValue(picture, "DisposalMethod"), place.frame, place.frameCount,
-                         place.endsFrame});
+// A GIF's page is one of its image blocks, read alone from where the block before it ended,
+// or from the first on when that is not known: FreeImage would walk the whole file first.
+FIBITMAP* LoadGifBlock(const DecodeRequest& request, std::optional<GifBlockBytes>& block) {
+    std::uint64_t offset = request.offset;
+    const unsigned walked = offset == 0 ? request.page : 0;
+    for (unsigned skipped = 0; skipped < walked; ++skipped) {
+        block = ReadGifBlockAt(request.path, offset);
+        if (!block) {
+            return nullptr;
+        }
+        offset = block->end;
+    }
+    block = ReadGifBlockAt(request.path, offset);
+    if (!block) {
+        return nullptr;
+    }
+    FIMEMORY* memory =
+        FreeImage_OpenMemory(block->file.data(), static_cast<DWORD>(block->file.size()));
+    FIBITMAP* picture =
+        memory ? FreeImage_LoadFromMemory(FIF_GIF, memory, DecodeFlags(FIF_GIF, request.flags))
+               : nullptr;
+    FreeImage_CloseMemory(memory);
+    return picture;
+}
+
+// The loader plays the blocks onto the logical screen at 32 bits, so a screen past the budget
+// is refused: the decoder's exit then. A screen of no size is taken to be the block's reach.
+std::optional<int> AnswerGifBlock(FIBITMAP* picture, const DecodeRequest& request,
+                                  GifBlockBytes& block) {
+    if (block.screenWidth == 0 || block.screenHeight == 0) {
+        block.screenWidth = AnimationValue(picture, "FrameLeft") + FreeImage_GetWidth(picture);
+        block.screenHeight = AnimationValue(picture, "FrameTop") + FreeImage_GetHeight(picture);
+    }
+    if (!request.budget.Admits(block.screenWidth, block.screenHeight, 32)) {
+        return Answered(answer->FinishTooLarge(block.screenWidth, block.screenHeight, 32));
+    }
+    const unsigned frames =
+        request.page == 0 ? std::max(FrameCountOf(request.path).value_or(1), 1u) : 0;
+    answer->SetPages(request.page, request.page + (block.blockFollows ? 2 : 1));
+    answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
+    answer->SetGifBlock(
+        {block.screenWidth, block.screenHeight, AnimationValue(picture, "FrameLeft"),
+         AnimationValue(picture, "FrameTop"), AnimationValue(picture, "DisposalMethod"), frames,
+         EndsFrame(block.delayed, block.blockFollows), block.blockFollows, block.end});
+    return std::nullopt;
 }
 
 // Nothing that is not a file is opened: a pipe or a device would block the decoder, or feed
@@ -355,39 +394,27 @@ int Decode(const DecodeRequest& request) {
     }
     unsigned pages = 1;
     FIBITMAP* picture = nullptr;
-    if (IsFileOfPages(format)) {
+    std::optional<GifBlockBytes> gifBlock;
+    if (format == FIF_GIF) {
+        picture = LoadGifBlock(request, gifBlock);
+    } else if (IsFileOfPages(format)) {
         // Counting the pages of a file whose first page is asked for says nothing of that page.
         recording = request.page > 0;
         picture = OpenPages(format, request, pages);
         recording = true;
     }
-    if (request.page == 0) {
+    if (request.page == 0 && format != FIF_GIF) {
         picture = Load(format, request);
     }
     if (!picture) {
         return AnswerFailedLoad();
     }
     answer->SetPages(request.page, std::max(pages, 1u));
-    if (format == FIF_GIF) {
-        answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
-        // The loader plays the blocks onto the logical screen at 32 bits, so a screen past the
-        // budget is refused. A screen of no size is taken to be the first block's reach.
-        std::optional<GifLayout> layout = ReadGifLayout(request.path);
-        if (!layout) {
+    if (gifBlock) {
+        if (const std::optional<int> refused = AnswerGifBlock(picture, request, *gifBlock)) {
             FreeImage_Unload(picture);
-            return Answered(answer->FinishNotLoaded());
+            return *refused;
         }
-        if (layout->screenWidth == 0 || layout->screenHeight == 0) {
-            layout->screenWidth =
-                AnimationValue(picture, "FrameLeft") + FreeImage_GetWidth(picture);
-            layout->screenHeight =
-                AnimationValue(picture, "FrameTop") + FreeImage_GetHeight(picture);
-        }
-        if (!request.budget.Admits(layout->screenWidth, layout->screenHeight, 32)) {
-            FreeImage_Unload(picture);
-            return Answered(answer->FinishTooLarge(layout->screenWidth, layout->screenHeight, 32));
-        }
-        SetGifBlock(picture, *layout, request.page, std::max(pages, 1u));
     }
     picture = Upright(picture, RecordedOrientation(picture, format, path));
     if (!picture) {

@@ -166,8 +166,9 @@ TEST_F(GifPlaying, TheDecoderHandsBackABlockAsTheFileHoldsIt) {
     ASSERT_TRUE(place);
     EXPECT_EQ(place->left, 4u);
     EXPECT_EQ(place->screenWidth, kFrames);
-    EXPECT_EQ(place->frame, 5u);
-    EXPECT_EQ(place->frameCount, kFrames);
+    EXPECT_EQ(place->frameCount, 0u) << "only the first block counts the frames";
+    EXPECT_TRUE(place->endsFrame);
+    EXPECT_TRUE(place->blockFollows);
     EXPECT_EQ(PagesOf(block.picture.get()).frameMilliseconds, 30u);
 }
 
