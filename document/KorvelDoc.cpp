@@ -44,6 +44,8 @@ constexpr unsigned kShortestFrameMilliseconds = 20;
 constexpr unsigned kUntimedFrameMilliseconds = 100;
 // How often a stopped animation looks whether the view is back at the fit.
 constexpr unsigned kZoomedCheckMilliseconds = 200;
+// How soon a frame whose time has come looks again whether the player has made it.
+constexpr unsigned kLateFrameCheckMilliseconds = 5;
 
 unsigned FrameDelay(unsigned milliseconds) {
     return milliseconds == 0 ? kUntimedFrameMilliseconds
@@ -217,6 +219,7 @@ void CKorvelDoc::StartAnimation() {
     }
     m_animationLoops = pages.loops;
     m_loopsPlayed = 0;
+    m_player = std::make_unique<AnimationPlayer>(m_strPath, 0);
     m_animationTimer = std::make_unique<QTimer>();
     m_animationTimer->setSingleShot(true);
     QObject::connect(m_animationTimer.get(), &QTimer::timeout, [this] { OnAnimationTick(); });
@@ -225,6 +228,7 @@ void CKorvelDoc::StartAnimation() {
 
 void CKorvelDoc::StopAnimation() {
     m_animationTimer.reset();
+    m_player.reset();
 }
 
 void CKorvelDoc::OnAnimationTick() {
@@ -236,32 +240,34 @@ void CKorvelDoc::OnAnimationTick() {
         m_animationTimer->start(static_cast<int>(kZoomedCheckMilliseconds));
         return;
     }
-    const PicturePages pages = PagesOf(m_pPicture);
-    unsigned next = pages.page + 1;
-    if (next >= pages.count) {
-        if (m_animationLoops != 0 && ++m_loopsPlayed >= m_animationLoops) {
-            return;
-        }
-        next = 0;
-    }
-    FIBITMAP* frame = LoadPicture(m_strPath, 0, next);
-    std::optional<DisplayForm> form = frame ? MakeDisplayForm(frame) : std::nullopt;
-    if (!form || FreeImage_GetWidth(frame) != FreeImage_GetWidth(m_pPicture) ||
-        FreeImage_GetHeight(frame) != FreeImage_GetHeight(m_pPicture)) {
-        // A frame that does not load ends the play; its reasons have been shown once.
-        form.reset();
-        ReleaseLoadedPicture(frame);
+    std::optional<LoadResult> frame = m_player->TakeNext();
+    if (!frame) {
+        m_animationTimer->start(static_cast<int>(kLateFrameCheckMilliseconds));
         return;
     }
-    m_pDisplayThread->ReplaceSource(form->Colour(), form->Alpha());
-    m_displayForm = std::move(form);
+    if (!frame->display ||
+        FreeImage_GetWidth(frame->picture.get()) != FreeImage_GetWidth(m_pPicture) ||
+        FreeImage_GetHeight(frame->picture.get()) != FreeImage_GetHeight(m_pPicture)) {
+        // A frame that does not load ends the play, with its reasons.
+        FreeImage_SetOutputMessage(ShowFreeImageMessage);
+        frame->Report();
+        StopAnimation();
+        return;
+    }
+    const PicturePages pages = PagesOf(frame->picture.get());
+    if (pages.page == 0 && m_animationLoops != 0 && ++m_loopsPlayed >= m_animationLoops) {
+        StopAnimation();
+        return;
+    }
+    m_pDisplayThread->ReplaceSource(frame->display->Colour(), frame->display->Alpha());
+    m_displayForm = std::move(frame->display);
     ReleaseLoadedPicture(m_pPicture);
-    m_pPicture = frame;
+    m_pPicture = frame->picture.release();
     // At the zoom and in the mode the worker has when it comes to this: a wheel step or a mode
     // still in its queue, posted after the state above was read, is not undone.
     PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_RENDER, 1, 0);
     SetMessageText(ShownPath());
-    m_animationTimer->start(static_cast<int>(FrameDelay(PagesOf(frame).frameMilliseconds)));
+    m_animationTimer->start(static_cast<int>(FrameDelay(pages.frameMilliseconds)));
 }
 
 void CKorvelDoc::UnloadPicture() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/FolderList.h"
+#include "loading/AnimationPlayer.h"
 #include "loading/BackgroundLoad.h"
 #include "loading/DisplayForm.h"
 #include "loading/PictureAhead.h"
@@ -112,8 +113,9 @@ class CKorvelDoc : public CDocument {
     std::string ShownPath() const;
     // Opens the page beside the window, as any open.
     void OnStepPage(int step);
-    // An animated GIF plays while the view is at the fit: each frame is the next page, decoded
-    // when its turn comes, and replaces the picture, its form and the worker's source.
+    // An animated GIF plays while the view is at the fit: each frame is the next page, made
+    // ahead by the player, and replaces the picture, its form and the worker's source when its
+    // time comes.
     void StartAnimation();
     void StopAnimation();
     void OnAnimationTick();
@@ -125,6 +127,7 @@ class CKorvelDoc : public CDocument {
     std::optional<LoadResult> m_reducedShown;
     std::unique_ptr<CWaitCursor> m_pWaitCursor;
     std::unique_ptr<QTimer> m_animationTimer;
+    std::unique_ptr<AnimationPlayer> m_player;
     unsigned m_animationLoops = 0;
     unsigned m_loopsPlayed = 0;
     CFolderList m_folder;

@@ -16,6 +16,8 @@ struct DecodeRequest {
     // Of a file of pages (a multi-page TIFF, an icon, an animated GIF); 0 or the opening page
     // for any other.
     unsigned page = kOpeningPage;
+    // Of a GIF's block after the first: where the file holds it, as the block before it said.
+    std::uint64_t offset = 0;
     PictureBudget budget;
     std::uint64_t addressSpaceBytes = 0;
     std::uint64_t processorSeconds = 0;

@@ -15,7 +15,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 160, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 200, "the layout is part of the version");
 
 namespace {
 
@@ -166,6 +166,17 @@ bool FullSizeHolds(const DecodedPictureHeader& header, const PictureBudget& budg
            budget.Admits(header.fullWidth, header.fullHeight, header.bpp);
 }
 
+// The logical screen is drawn at 32 bits, so the budget holds it as it holds a picture.
+bool GifBlockHolds(const DecodedPictureHeader& header, const PictureBudget& budget) {
+    if (header.screenWidth == 0) {
+        return true;
+    }
+    // The first block counts the frames; the last one ends its frame.
+    return header.screenHeight > 0 && budget.Admits(header.screenWidth, header.screenHeight, 32) &&
+           (header.page == 0) == (header.frameCount >= 1) && header.endsFrame <= 1 &&
+           header.blockFollows <= 1 && (header.blockFollows != 0 || header.endsFrame != 0);
+}
+
 bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSize,
                        const PictureBudget& budget) {
     const auto maxSide = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
@@ -189,7 +200,7 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
            SectionFits(header.transparencyOffset, header.transparencyCount, dataStart, fileSize) &&
            SectionFits(header.pixelOffset, header.pixelBytes, dataStart, fileSize) &&
            header.pageCount >= 1 && header.page < header.pageCount &&
-           header.profileBytes <= kMaxColourProfileBytes &&
+           GifBlockHolds(header, budget) && header.profileBytes <= kMaxColourProfileBytes &&
            (header.profileBytes == 0 ||
             SectionFits(header.profileOffset, header.profileBytes, dataStart, fileSize));
 }
@@ -258,6 +269,11 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
     if (header.pageCount > 1) {
         RecordPages(dib, {header.page, header.pageCount, header.frameMilliseconds, header.loops});
     }
+    if (header.screenWidth != 0) {
+        RecordGifBlock(dib, {header.screenWidth, header.screenHeight, header.blockLeft,
+                             header.blockTop, header.disposal, header.frameCount,
+                             header.endsFrame != 0, header.blockFollows != 0, header.nextOffset});
+    }
     FreeImage_SetDotsPerMeterX(dib, header.dotsPerMeterX);
     FreeImage_SetDotsPerMeterY(dib, header.dotsPerMeterY);
     FreeImage_GetICCProfile(dib)->flags = static_cast<WORD>(header.iccFlags);
@@ -287,6 +303,18 @@ void DecodedPictureWriter::SetAnimation(std::uint32_t frameMilliseconds, std::ui
 void DecodedPictureWriter::SetFullSize(std::uint32_t width, std::uint32_t height) {
     m_header.fullWidth = width;
     m_header.fullHeight = height;
+}
+
+void DecodedPictureWriter::SetGifBlock(const GifBlock& block) {
+    m_header.screenWidth = block.screenWidth;
+    m_header.screenHeight = block.screenHeight;
+    m_header.blockLeft = block.left;
+    m_header.blockTop = block.top;
+    m_header.disposal = block.disposal;
+    m_header.frameCount = block.frameCount;
+    m_header.endsFrame = block.endsFrame ? 1 : 0;
+    m_header.blockFollows = block.blockFollows ? 1 : 0;
+    m_header.nextOffset = block.nextOffset;
 }
 
 bool DecodedPictureWriter::WriteHeader() {

@@ -13,6 +13,7 @@
 // seals the file against change before it looks at it, and maps the pixels instead of copying.
 #pragma once
 
+#include "loading/GifBlock.h"
 #include "loading/LoadPicture.h"
 #include "loading/PictureBudget.h"
 
@@ -24,7 +25,7 @@
 #include <vector>
 
 constexpr std::uint32_t kDecodedPictureMagic = 0x4144564B;  // "KVDA" in the file
-constexpr std::uint32_t kDecodedPictureVersion = 5;
+constexpr std::uint32_t kDecodedPictureVersion = 6;
 
 // A flood of messages would become a flood of message boxes.
 constexpr std::uint32_t kMaxDecoderMessages = 16;
@@ -97,6 +98,18 @@ struct DecodedPictureHeader {
     // Of a reduced decode, the size of the picture it stands for; 0 otherwise.
     std::uint32_t fullWidth;
     std::uint32_t fullHeight;
+    // A GIF's block: where it goes on the logical screen, whether it ends its displayed frame,
+    // and where the next block lies. A screen
+    // width of 0 says the picture is no GIF block.
+    std::uint32_t screenWidth;
+    std::uint32_t screenHeight;
+    std::uint32_t blockLeft;
+    std::uint32_t blockTop;
+    std::uint32_t disposal;
+    std::uint32_t frameCount;
+    std::uint32_t endsFrame;
+    std::uint32_t blockFollows;
+    std::uint64_t nextOffset;
 };
 
 // Each message: this head, then `length` bytes of text without a terminating zero.
@@ -136,6 +149,8 @@ class DecodedPictureWriter {
     void SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops);
     // Before FinishPicture, for a reduced decode: the size of the picture it stands for.
     void SetFullSize(std::uint32_t width, std::uint32_t height);
+    // Before FinishPicture, for a GIF's image block.
+    void SetGifBlock(const GifBlock& block);
 
   private:
     bool WriteHeader();

@@ -4,6 +4,7 @@
 #include "loading/DecodedPicture.h"
 #include "loading/DecoderProcess.h"
 #include "loading/FreeImageMessages.h"
+#include "loading/GifFrames.h"
 #include "loading/ProgramPlace.h"
 #include "platform/thread/MessageBox.h"
 
@@ -313,12 +314,16 @@ void LoadResult::Report() const {
     }
 }
 
-PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, ReducedView reduced)
-    : m_deadlines(GetDecodeDeadlines()),
+PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, ReducedView reduced,
+                             DecodeAs as, int cancel, std::uint64_t offset)
+    : m_as(as),
+      m_deadlines(GetDecodeDeadlines()),
       m_program(GetDecoderPath()),
-      m_cancel(eventfd(0, EFD_CLOEXEC)),
+      m_cancel(cancel >= 0 ? cancel : eventfd(0, EFD_CLOEXEC)),
+      m_ownsCancel(cancel < 0),
       m_started(std::chrono::steady_clock::now()) {
     m_request = RequestFor(path, flags, page, GetPictureBudget(), m_deadlines, reduced);
+    m_request.offset = offset;
     // Every open, in the foreground or in the background, takes over the decode that the
     // program's start began for the same request, so its picture goes the open's way.
     const std::string message = m_request.ToMessage();
@@ -334,7 +339,7 @@ PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, 
 
 PictureDecode::~PictureDecode() {
     m_decoder.reset();
-    if (m_cancel >= 0) {
+    if (m_cancel >= 0 && m_ownsCancel) {
         close(m_cancel);
     }
 }
@@ -363,6 +368,21 @@ void PictureDecode::Cancel() {
 }
 
 LoadResult PictureDecode::Finish() {
+    LoadResult result = FinishDecode();
+    if (m_as == DecodeAs::kGifBlock || !GifBlockOf(result.picture.get())) {
+        return result;
+    }
+    // Only the first block starts the first frame; a later page is played from it. A GIF opens
+    // at its first frame.
+    const unsigned frame = m_request.page == kOpeningPage ? 0 : m_request.page;
+    std::optional<LoadResult> firstBlock;
+    if (frame == 0) {
+        firstBlock = std::move(result);
+    }
+    return GifFrameAt(m_request.path, m_request.flags, m_cancel, std::move(firstBlock), frame);
+}
+
+LoadResult PictureDecode::FinishDecode() {
     LoadResult result;
     result.usage.wallTime = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - m_started);

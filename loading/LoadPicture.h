@@ -89,15 +89,24 @@ struct LoadResult {
     void Report() const;
 };
 
+// A GIF is decoded block by block: the open composes its frame from them (GifFrames.h), which
+// asks for each block as the file holds it.
+enum class DecodeAs { kPicture, kGifBlock };
+
 // One load in steps, so that its wait can run on a thread of its own: the decoder starts with
 // the object, Wait blocks until it has ended, and Finish reads its answer. Cancel, from any
 // thread, stops the decoder at once.
 class PictureDecode {
   public:
-    // A file of pages is decoded at `page` (PicturePages.h). With a view, the decode is a
-    // reduced one for it, which loads nothing unless the picture is a JPEG larger than the view.
+    // A file of pages is decoded at `page` (PicturePages.h); a GIF's page is a displayed frame,
+    // or for a block's decode a block. With a view, the decode is a reduced one for it, which
+    // loads nothing unless the picture is a JPEG larger than the view. A decode that is part of
+    // a larger one is cancelled with it: it waits on that one's `cancel` descriptor. A GIF
+    // block's decode starts reading the file at `offset`, where the block before it ended
+    // (GifBlock.h), when that is known.
     PictureDecode(const std::string& path, int flags, unsigned page = kOpeningPage,
-                  ReducedView reduced = {});
+                  ReducedView reduced = {}, DecodeAs as = DecodeAs::kPicture, int cancel = -1,
+                  std::uint64_t offset = 0);
     ~PictureDecode();
     PictureDecode(const PictureDecode&) = delete;
     PictureDecode& operator=(const PictureDecode&) = delete;
@@ -106,17 +115,22 @@ class PictureDecode {
     // runs on the waiting thread and the wait goes on.
     void Wait(std::chrono::milliseconds noticeAfter = std::chrono::milliseconds::max(),
               const std::function<void()>& notice = {});
+    // For a GIF, the frame's further blocks are decoded here, each by a decoder of its own.
     LoadResult Finish();
     // Wait returns at once, or has already; the decoder's process group is killed.
     void Cancel();
 
   private:
+    LoadResult FinishDecode();
+
     DecodeRequest m_request;
+    DecodeAs m_as;
     DecodeDeadlines m_deadlines;
     std::string m_program;
     std::unique_ptr<DecoderProcess> m_decoder;
-    // An eventfd: readable once the load is cancelled.
+    // An eventfd: readable once the load is cancelled. Owned unless it is the larger decode's.
     int m_cancel = -1;
+    bool m_ownsCancel = true;
     std::chrono::steady_clock::time_point m_started;
     DecoderExit m_exit;
 };

@@ -57,19 +57,30 @@ def largest_difference(a, b):
     return max(high for _, high in ImageChops.difference(a, b).getextrema())
 
 
-def suite_reference(path):
-    """The GIF test suite's own expected first frame, on its logical screen, when it has one."""
+def suite_settings(path):
+    """The GIF test suite's description of a file, by section, when it has one."""
     conf = os.path.splitext(path)[0] + ".conf"
     if not path.endswith(".gif") or not os.path.exists(conf):
         return None
-    settings, section = {}, None
+    sections, section = {}, None
     for line in open(conf):
         line = line.strip()
         if line.startswith("["):
-            section = line
-        elif "=" in line and section in ("[config]", "[frame0]"):
+            section = sections.setdefault(line[1:-1], {})
+        elif "=" in line and section is not None:
             key, value = (part.strip() for part in line.split("=", 1))
-            settings.setdefault(key, value)
+            section.setdefault(key, value)
+    return sections
+
+
+def suite_reference(path, last=False):
+    """The GIF test suite's own expected first frame (or last), on its logical screen."""
+    sections = suite_settings(path)
+    if sections is None or "config" not in sections:
+        return None
+    frames = [f.strip() for f in sections["config"].get("frames", "frame0").split(",")]
+    settings = dict(sections["config"])
+    settings.update(sections.get(frames[-1] if last else "frame0", {}))
     if "pixels" not in settings:
         return None
     size = (int(settings["width"]), int(settings["height"]))
@@ -80,12 +91,18 @@ def suite_reference(path):
     return over_checkerboard(Image.frombytes("RGBA", size, data))
 
 
-def matches_suite_reference(path, render):
-    reference = suite_reference(path)
+def matches_suite_reference(path, render, last=False):
+    reference = suite_reference(path, last)
     if reference is None:
         return False
     shown = render(path, *reference.size)
     return shown is not None and largest_difference(shown, reference) <= TOLERANCE
+
+
+def animates_only_when_forced(path):
+    """The suite says the file's blocks make frames only for a player that forces them to."""
+    sections = suite_settings(path)
+    return bool(sections) and sections.get("config", {}).get("force-animation") == "yes"
 
 
 def uncovered_is_transparent(shown, peer):
@@ -144,8 +161,12 @@ EXPLANATIONS = [
      "matches: a frame reaching outside the logical screen, or several image blocks that make "
      "one frame",
      lambda rel, result, shown, peer, path, render: matches_suite_reference(path, render)),
+    ("no block of this GIF asks for a delay, so korvel draws them all into one picture, the "
+     "suite's last frame; Pillow, as the suite when an animation is forced, shows the first",
+     lambda rel, result, shown, peer, path, render: animates_only_when_forced(path) and
+     matches_suite_reference(path, render, last=True)),
     ("the GIF's first frame reaches past its logical screen: Pillow grows the picture to hold "
-     "it, the suite keeps the screen, and FreeImage's player clips the frame its own way",
+     "it, the suite keeps the screen, and korvel cuts the frame at the screen's edge",
      lambda rel, result, shown, peer, path, render: path.endswith(".gif") and
      first_frame_outside_screen(path)),
     ("Pillow shows an XBM's set bits white; X11, whose format it is, and FreeImage black",

@@ -13,6 +13,7 @@
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BitmapBudget.h"
 #include "loading/decoder/BmpRewrite.h"
+#include "loading/decoder/GifLayout.h"
 #include "loading/decoder/InkLoad.h"
 #include "loading/decoder/LargestIcon.h"
 #include "loading/decoder/LibraryDiagnostics.h"
@@ -294,7 +295,7 @@ FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request, std::uint
 }
 
 bool IsFileOfPages(FREE_IMAGE_FORMAT format) {
-    return format == FIF_TIFF || format == FIF_ICO || format == FIF_GIF;
+    return format == FIF_TIFF || format == FIF_ICO;
 }
 
 // The page a request names; the opening page is the first but of an icon.
@@ -306,7 +307,7 @@ unsigned PageToShow(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
 }
 
 // The file's pages, and the one to show when that is not the first: FreeImage_Load reads
-// only the first. A GIF's page is played onto the logical screen from the first frame on.
+// only the first.
 FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsigned shown,
                     unsigned& pages) {
     FIMULTIBITMAP* file = FreeImage_OpenMultiBitmap(format, request.path.c_str(), FALSE, TRUE, TRUE,
@@ -326,14 +327,72 @@ FIBITMAP* OpenPages(FREE_IMAGE_FORMAT format, const DecodeRequest& request, unsi
     return copy;
 }
 
-// A GIF frame's delay in milliseconds, and on the first frame how often the whole plays.
+// A GIF block's delay in milliseconds, its place and disposal, and on the first block how
+// often the whole plays.
 std::uint32_t AnimationValue(FIBITMAP* picture, const char* key) {
     FITAG* tag = nullptr;
     if (!FreeImage_GetMetadata(FIMD_ANIMATION, picture, key, &tag) || !tag ||
-        FreeImage_GetTagType(tag) != FIDT_LONG || FreeImage_GetTagCount(tag) < 1) {
+        FreeImage_GetTagCount(tag) < 1) {
         return 0;
     }
-    return *static_cast<const DWORD*>(FreeImage_GetTagValue(tag));
+    const void* value = FreeImage_GetTagValue(tag);
+    switch (FreeImage_GetTagType(tag)) {
+        case FIDT_LONG:
+            return *static_cast<const DWORD*>(value);
+        case FIDT_SHORT:
+            return *static_cast<const WORD*>(value);
+        case FIDT_BYTE:
+            return *static_cast<const BYTE*>(value);
+        default:
+            return 0;
+    }
+}
+
+// A GIF's page is one of its image blocks, read alone from where the block before it ended,
+// or from the first on when that is not known: FreeImage would walk the whole file first.
+FIBITMAP* LoadGifBlock(const DecodeRequest& request, unsigned page,
+                       std::optional<GifBlockBytes>& block) {
+    std::uint64_t offset = request.offset;
+    const unsigned walked = offset == 0 ? page : 0;
+    for (unsigned skipped = 0; skipped < walked; ++skipped) {
+        block = ReadGifBlockAt(request.path, offset);
+        if (!block) {
+            return nullptr;
+        }
+        offset = block->end;
+    }
+    block = ReadGifBlockAt(request.path, offset);
+    if (!block) {
+        return nullptr;
+    }
+    FIMEMORY* memory =
+        FreeImage_OpenMemory(block->file.data(), static_cast<DWORD>(block->file.size()));
+    FIBITMAP* picture =
+        memory ? FreeImage_LoadFromMemory(FIF_GIF, memory, DecodeFlags(FIF_GIF, request.flags))
+               : nullptr;
+    FreeImage_CloseMemory(memory);
+    return picture;
+}
+
+// The loader plays the blocks onto the logical screen at 32 bits, so a screen past the budget
+// is refused: the decoder's exit then. A screen of no size is taken to be the block's reach.
+std::optional<int> AnswerGifBlock(FIBITMAP* picture, const DecodeRequest& request, unsigned page,
+                                  GifBlockBytes& block) {
+    if (block.screenWidth == 0 || block.screenHeight == 0) {
+        block.screenWidth = AnimationValue(picture, "FrameLeft") + FreeImage_GetWidth(picture);
+        block.screenHeight = AnimationValue(picture, "FrameTop") + FreeImage_GetHeight(picture);
+    }
+    if (!request.budget.Admits(block.screenWidth, block.screenHeight, 32)) {
+        return Answered(answer->FinishTooLarge(block.screenWidth, block.screenHeight, 32));
+    }
+    const unsigned frames = page == 0 ? std::max(FrameCountOf(request.path).value_or(1), 1u) : 0;
+    answer->SetPages(page, page + (block.blockFollows ? 2 : 1));
+    answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
+    answer->SetGifBlock(
+        {block.screenWidth, block.screenHeight, AnimationValue(picture, "FrameLeft"),
+         AnimationValue(picture, "FrameTop"), AnimationValue(picture, "DisposalMethod"), frames,
+         EndsFrame(block.delayed, block.blockFollows), block.blockFollows, block.end});
+    return std::nullopt;
 }
 
 // Nothing that is not a file is opened: a pipe or a device would block the decoder, or feed
@@ -370,20 +429,27 @@ int Decode(const DecodeRequest& request) {
     // Looking through the file's pages says nothing of the first, which is loaded on its own.
     recording = false;
     const unsigned shown = PageToShow(format, request);
-    if (IsFileOfPages(format)) {
+    std::optional<GifBlockBytes> gifBlock;
+    if (format == FIF_GIF) {
+        recording = true;
+        picture = LoadGifBlock(request, shown, gifBlock);
+    } else if (IsFileOfPages(format)) {
         recording = shown > 0;
         picture = OpenPages(format, request, shown, pages);
     }
     recording = true;
-    if (shown == 0) {
+    if (shown == 0 && format != FIF_GIF) {
         picture = Load(format, request, reducedSide);
     }
     if (!picture) {
         return AnswerFailedLoad();
     }
     answer->SetPages(shown, std::max(pages, 1u));
-    if (format == FIF_GIF) {
-        answer->SetAnimation(AnimationValue(picture, "FrameTime"), AnimationValue(picture, "Loop"));
+    if (gifBlock) {
+        if (const std::optional<int> refused = AnswerGifBlock(picture, request, shown, *gifBlock)) {
+            FreeImage_Unload(picture);
+            return *refused;
+        }
     }
     const unsigned orientation = RecordedOrientation(picture, format, path, shown);
     picture = Upright(picture, orientation);

@@ -60,11 +60,11 @@ struct BudgetCase {
 const std::filesystem::path kGdkPixbufTests = std::filesystem::path(KORVEL_CORPUS).parent_path();
 
 const BudgetCase kBudgetCases[] = {
-    // A GIF is played onto its logical screen, a bitmap of 32 bits a pixel.
+    // A GIF's block is decoded at its own depth, here the 1 bit of a palette of two.
     {"GifOf35Bytes",
      [](const auto& folder) { return WriteBytes(folder, "claims.gif", ClaimingGif()); },
-     "The picture is too large to open: 65535 x 65535 pixels at 32 bits per pixel are 4295 "
-     "megapixels and 16384 MiB of pixel data; the limit is 256 megapixels and 1024 MiB."},
+     "The picture is too large to open: 65535 x 65535 pixels at 1 bits per pixel are 4295 "
+     "megapixels and 512 MiB of pixel data; the limit is 256 megapixels and 1024 MiB."},
     {"J2kOf151Bytes",
      [](const auto& folder) {
          return WriteBytes(folder, "claims.j2k", Codestream(65535, 65535, 64));
