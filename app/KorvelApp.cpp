@@ -114,7 +114,7 @@ void CKorvelApp::OpenCommandLinePictures(const CCommandLineInfo& commandLine) {
     if (m_commandLinePictures.size() > 1) {
         document->SetFolderList(m_commandLinePictures);
     }
-    document->OpenPicture(commandLine.m_strFileName, {}, 0, ScreenView());
+    document->OpenPicture(commandLine.m_strFileName, {}, kOpeningPage, ScreenView());
 }
 
 BOOL CKorvelApp::OnIdle(LONG count) {

@@ -121,7 +121,7 @@ void CKorvelDoc::OpenPicture(const std::string& path, std::function<void(int)> o
         path, 0,
         [this, path, opened](LoadResult loaded) { FinishOpen(path, std::move(loaded), opened); },
         kOpeningNoticeDelay, [this, path] { ShowOpening(path); }, page);
-    if (page == 0) {
+    if (page == kOpeningPage || page == 0) {
         StartReducedOpen(path, reduced);
     }
 }

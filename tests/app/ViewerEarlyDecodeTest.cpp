@@ -1,0 +1,66 @@
+// The picture named on the command line starts decoding while the windows are made, and the
+// open of the command line takes that decode over. A stand-in decoder counts the exact decodes
+// it is asked for and passes every request on to this build's decoder.
+#include "ViewerFixture.h"
+
+#include "loading/LoadPicture.h"
+#include "platform/ui/CommandLineInfo.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+class ViewerEarlyDecode : public ViewerFixture {
+  protected:
+    void SetUp() override {
+        ViewerFixture::SetUp();
+        m_standIn = folder.filePath("counting-decoder").toStdString();
+        // A spare decoder is sent nothing; a reduced decode has its view's width in the seventh
+        // field of the request. Neither is counted.
+        QFile script(QString::fromStdString(m_standIn));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\ncat <&4 >\"$0.$$\"\n[ -s \"$0.$$\" ] || exit 1\n"
+                      "if [ \"$(tr '\\0' '\\n' <\"$0.$$\" | sed -n 7p)\" = 0 ]; then\n"
+                      "  echo >>\"$0.runs\"\nfi\n"
+                      "exec '" +
+                      GetDecoderPath() + "' 4<\"$0.$$\"\n")
+                         .c_str());
+        script.close();
+        ASSERT_EQ(chmod(m_standIn.c_str(), 0700), 0);
+        SetDecoderPath(m_standIn);
+    }
+
+    void TearDown() override {
+        SetDecoderPath("");
+        ViewerFixture::TearDown();
+    }
+
+    int ExactDecodes() const {
+        QFile runs(QString::fromStdString(m_standIn + ".runs"));
+        return runs.open(QIODevice::ReadOnly) ? static_cast<int>(runs.readAll().count('\n')) : 0;
+    }
+
+    std::string m_standIn;
+};
+
+TEST_F(ViewerEarlyDecode, TheCommandLinesOpenTakesOverTheDecodeStartedBeforeTheWindows) {
+    for (const char* name : {"named.png", "named.jpg"}) {
+        SCOPED_TRACE(name);
+        QFile::remove(QString::fromStdString(m_standIn + ".runs"));
+        const std::string path = SaveDetailedPicture(name, 64, 48, 3);
+        StartEarlyDecode(path, 0);
+        // The windows take their time to be made: the early decode is under way by then.
+        ASSERT_TRUE(WaitUntil([this] { return ExactDecodes() == 1; }));
+        CCommandLineInfo commandLine;
+        ParseCommandLineArguments({path}, commandLine);
+        app->OpenCommandLinePictures(commandLine);
+        ASSERT_TRUE(WaitForOpen());
+        EXPECT_EQ(doc->m_strPath, path);
+        EXPECT_NE(doc->m_pPicture, nullptr);
+        EXPECT_EQ(ExactDecodes(), 1);
+    }
+}
+
+}  // namespace
