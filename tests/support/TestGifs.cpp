@@ -28,23 +28,23 @@ bool WriteTestGif(const std::string& path, unsigned screenWidth, unsigned screen
         return false;
     }
     for (std::size_t k = 0; k < blocks.size(); ++k) {
-        const TestGifBlock& spec = blocks[k];
-        const auto height = static_cast<unsigned>(spec.rows.size());
-        const auto width = static_cast<unsigned>(spec.rows.front().size());
+        const TestGifBlock& wanted = blocks[k];
+        const auto height = static_cast<unsigned>(wanted.rows.size());
+        const auto width = static_cast<unsigned>(wanted.rows.front().size());
         const BitmapHandle block(
             FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 8));
         std::copy(std::begin(kPalette), std::end(kPalette), FreeImage_GetPalette(block.get()));
         for (unsigned y = 0; y < height; ++y) {
             BYTE* row = FreeImage_GetScanLine(block.get(), static_cast<int>(height - 1 - y));
-            std::copy(spec.rows[y].begin(), spec.rows[y].end(), row);
+            std::copy(wanted.rows[y].begin(), wanted.rows[y].end(), row);
         }
-        if (spec.transparentIndex >= 0) {
-            FreeImage_SetTransparentIndex(block.get(), spec.transparentIndex);
+        if (wanted.transparentIndex >= 0) {
+            FreeImage_SetTransparentIndex(block.get(), wanted.transparentIndex);
         }
-        SetAnimationTag(block.get(), "FrameTime", FIDT_LONG, LONG(spec.delayMilliseconds));
-        SetAnimationTag(block.get(), "FrameLeft", FIDT_SHORT, WORD(spec.left));
-        SetAnimationTag(block.get(), "FrameTop", FIDT_SHORT, WORD(spec.top));
-        SetAnimationTag(block.get(), "DisposalMethod", FIDT_BYTE, spec.disposal);
+        SetAnimationTag(block.get(), "FrameTime", FIDT_LONG, LONG(wanted.delayMilliseconds));
+        SetAnimationTag(block.get(), "FrameLeft", FIDT_SHORT, WORD(wanted.left));
+        SetAnimationTag(block.get(), "FrameTop", FIDT_SHORT, WORD(wanted.top));
+        SetAnimationTag(block.get(), "DisposalMethod", FIDT_BYTE, wanted.disposal);
         if (k == 0) {
             SetAnimationTag(block.get(), "LogicalWidth", FIDT_SHORT, WORD(screenWidth));
             SetAnimationTag(block.get(), "LogicalHeight", FIDT_SHORT, WORD(screenHeight));
