@@ -500,8 +500,8 @@ int Decode(const DecodeRequest& request) {
     const bool written = request.budget.Admits(width, height, bpp)
                              ? FinishPicture(picture)
                              : answer->FinishTooLarge(width, height, bpp);
-    // The C library checks the heap blocks it frees: a decode that overran its buffers ends
-    // here, as a crash, and not as a picture.
+    // Every free checks its block's guard (BlockGuard.h): a decode that overran a buffer it
+    // did not answer with ends here, as a crash, and not as a picture.
     FreeImage_Unload(picture);
     return Answered(written);
 }
