@@ -1,5 +1,7 @@
 #include "loading/decoder/AnswerArena.h"
 
+#include "loading/decoder/BlockGuard.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -8,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -246,6 +250,75 @@ std::size_t ArenaLength(const void* address) {
     return block ? block->length - (reinterpret_cast<std::uintptr_t>(address) - block->start) : 0;
 }
 
+// ---- the C library's blocks ---------------------------------------------------------------
+
+// Set once the arena starts: from then on every C library block has a header and a guard.
+std::atomic<bool> guarding{false};
+
+// The largest alignment a guarded block takes; memalign refuses any larger.
+constexpr std::size_t kLargestAlignment = std::size_t{1} << 30;
+static_assert(block_guard::kHeaderBytes % kBlockAlignment == 0);
+
+void* LibraryAllocate(std::size_t alignment, std::size_t bytes, bool cleared) {
+    if (alignment > kBlockAlignment) {
+        return __libc_memalign(alignment, bytes);
+    }
+    return cleared ? __libc_calloc(1, bytes) : __libc_malloc(bytes);
+}
+
+// A C library block of `size` bytes at `alignment`, guarded once the arena has started. A
+// cleared block reads as zeros; its guard is written over the library's.
+void* LibraryBlock(std::size_t size, std::size_t alignment, bool cleared) {
+    if (!guarding.load(std::memory_order_relaxed)) {
+        if (!Reserve(size)) {
+            return nullptr;
+        }
+        return CountedLibraryBlock(LibraryAllocate(alignment, size, cleared), size);
+    }
+    if (alignment > kLargestAlignment || size >= block_guard::kLargestSize) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const std::size_t lead = std::max(block_guard::kHeaderBytes, std::bit_ceil(alignment));
+    const std::size_t bytes = lead + size + block_guard::kGuardBytes;
+    if (!Reserve(bytes)) {
+        return nullptr;
+    }
+    void* base = CountedLibraryBlock(LibraryAllocate(lead, bytes, cleared), bytes);
+    return base ? block_guard::Guard(base, lead, size) : nullptr;
+}
+
+// The C library's own block under `block`, whose guard is found whole first.
+void* LibraryBase(void* block) {
+    if (guarding.load(std::memory_order_relaxed) && block_guard::HasHeader(block)) {
+        return block_guard::Check(block).base;
+    }
+    return block;
+}
+
+// The C library's realloc of its own block `base`, counted against the limit.
+void* ResizedLibraryBlock(void* base, std::size_t bytes) {
+    const std::size_t before = LibraryUsableSize(base);
+    if (!Reserve(bytes)) {
+        return nullptr;
+    }
+    void* moved = __libc_realloc(base, bytes);
+    if (moved) {
+        Release(before);
+    }
+    return CountedLibraryBlock(moved, bytes);
+}
+
+// A new block for `size` bytes that takes the first `kept` bytes of `block`, which is freed.
+void* Moved(void* block, std::size_t kept, std::size_t size) {
+    void* moved = ::malloc(size);
+    if (moved) {
+        std::memcpy(moved, block, std::min(size, kept));
+        ::free(block);
+    }
+    return moved;
+}
+
 }  // namespace
 
 void StartAnswerArena(int descriptor, std::uint64_t firstOffset) {
@@ -253,6 +326,13 @@ void StartAnswerArena(int descriptor, std::uint64_t firstOffset) {
     std::lock_guard lock(arenaMutex);
     arenaFile = descriptor;
     nextOffset = firstOffset;
+    guarding.store(true);
+}
+
+void CheckBlockGuard(const void* block) {
+    if (block && ArenaLength(block) == 0) {
+        LibraryBase(const_cast<void*>(block));
+    }
 }
 
 void LimitAllocations(std::uint64_t limit, std::uint64_t step, void (*grew)(std::uint64_t)) {
@@ -293,10 +373,7 @@ void* malloc(std::size_t size) {
             return block;
         }
     }
-    if (!Reserve(size)) {
-        return nullptr;
-    }
-    return CountedLibraryBlock(__libc_malloc(size), size);
+    return LibraryBlock(size, kBlockAlignment, false);
 }
 
 void* calloc(std::size_t count, std::size_t size) {
@@ -310,10 +387,7 @@ void* calloc(std::size_t count, std::size_t size) {
             return block;
         }
     }
-    if (!Reserve(bytes)) {
-        return nullptr;
-    }
-    return CountedLibraryBlock(__libc_calloc(count, size), bytes);
+    return LibraryBlock(bytes, kBlockAlignment, true);
 }
 
 void free(void* block) {
@@ -329,53 +403,39 @@ void free(void* block) {
             return;
         }
     }
-    Release(LibraryUsableSize(block));
-    __libc_free(block);
+    void* base = LibraryBase(block);
+    Release(LibraryUsableSize(base));
+    __libc_free(base);
 }
 
-// A block stays with whoever allocated it while it fits; an arena block that grows moves.
+// A block stays with whoever allocated it while it fits; an arena block that grows moves, and
+// so do a block from before the arena, which gains a guard, and an aligned one.
 void* realloc(void* block, std::size_t size) {
-    const std::size_t length = block ? ArenaLength(block) : 0;
-    if (length == 0 && block) {
-        if (size >= kArenaThreshold) {
-            void* moved = malloc(size);
-            if (moved) {
-                std::memcpy(moved, block, std::min(size, LibraryUsableSize(block)));
-                free(block);
-            }
-            return moved;
-        }
-        const std::size_t before = LibraryUsableSize(block);
-        if (!Reserve(size)) {
-            return nullptr;
-        }
-        void* moved = __libc_realloc(block, size);
-        if (moved) {
-            Release(before);
-        }
-        return CountedLibraryBlock(moved, size);
-    }
     if (!block) {
         return malloc(size);
     }
-    if (size <= length) {
-        return block;
+    if (const std::size_t length = ArenaLength(block)) {
+        return size <= length ? block : Moved(block, length, size);
     }
-    void* moved = malloc(size);
-    if (moved) {
-        std::memcpy(moved, block, length);
-        free(block);
+    if (!guarding.load(std::memory_order_relaxed)) {
+        return ResizedLibraryBlock(block, size);
     }
-    return moved;
+    if (!block_guard::HasHeader(block)) {
+        return Moved(block, LibraryUsableSize(block), size);
+    }
+    const block_guard::Guarded old = block_guard::Check(block);
+    if (size >= kArenaThreshold || static_cast<char*>(block) - static_cast<char*>(old.base) !=
+                                       static_cast<std::ptrdiff_t>(block_guard::kHeaderBytes)) {
+        return Moved(block, old.size, size);
+    }
+    void* moved = ResizedLibraryBlock(old.base, size + block_guard::kExtraBytes);
+    return moved ? block_guard::Guard(moved, block_guard::kHeaderBytes, size) : nullptr;
 }
 
 // Arena blocks start anywhere in their first page, so only the C library serves these; the
 // limit counts them all the same.
 void* memalign(std::size_t alignment, std::size_t size) {
-    if (!Reserve(size)) {
-        return nullptr;
-    }
-    return CountedLibraryBlock(__libc_memalign(alignment, size), size);
+    return LibraryBlock(size, alignment, false);
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
@@ -403,12 +463,16 @@ void* pvalloc(std::size_t size) {
     return size > SIZE_MAX - page ? nullptr : memalign(page, (size + page - 1) & ~(page - 1));
 }
 
+// A guarded block is as large as it was asked to be: whoever writes past that writes the guard.
 std::size_t malloc_usable_size(void* block) {
     if (!block) {
         return 0;
     }
     if (const std::size_t length = ArenaLength(block)) {
         return length;
+    }
+    if (guarding.load(std::memory_order_relaxed) && block_guard::HasHeader(block)) {
+        return block_guard::Check(block).size;
     }
     return LibraryUsableSize(block);
 }

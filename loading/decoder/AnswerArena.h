@@ -3,8 +3,9 @@
 //
 // AnswerArena.cpp defines malloc, calloc, realloc, free, malloc_usable_size and the aligned
 // allocators for this program alone: blocks of a megabyte or more are pages of the answer file,
-// everything smaller is the C library's. Every block counts towards the limit that
-// LimitAllocations sets.
+// everything smaller is the C library's, with a guard after it once the arena has started
+// (BlockGuard.h): free and realloc end the decoder when a run past the block has damaged it.
+// Every block counts towards the limit that LimitAllocations sets.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,10 @@
 // From now on, large blocks are taken from the file on `descriptor`, from `firstOffset` on.
 // Before this call every allocation is the C library's.
 void StartAnswerArena(int descriptor, std::uint64_t firstOffset);
+
+// Ends the decoder, as free would, when the guard after `block`, which malloc handed out, is
+// damaged. Blocks of the arena and from before it have none.
+void CheckBlockGuard(const void* block);
 
 // A block in the answer file whatever its size; null when the file cannot take it.
 void* AllocateInAnswerFile(std::size_t size);

@@ -198,13 +198,27 @@ std::optional<ClaimedSize> HeaderSize(FREE_IMAGE_FORMAT format, const DecodeRequ
     return size;
 }
 
+// The block malloc gave for a bitmap's header, palette and pixels, or null. FreeImage aligns
+// that block itself: it asks malloc for 32 bytes more, starts its data within them, and keeps
+// malloc's block in the word just before the data, for the free. Anything else found there is
+// no block of this bitmap, and the check is left to the free.
+const void* BitmapBlock(FIBITMAP* picture) {
+    const auto* data = static_cast<const char*>(picture->data);
+    const char* block = nullptr;
+    std::memcpy(&block, data - sizeof block, sizeof block);
+    return block < data && data - block <= 32 ? block : nullptr;
+}
+
 // FreeImage's bitmap block is large enough to be in the answer file already, unless the picture
-// is small; then its pixels are copied in.
+// is small; then its pixels are copied in. A small block that a run past its end has damaged
+// ends the decoder here, before it answers.
 bool FinishPicture(FIBITMAP* picture) {
     const BYTE* bits = FreeImage_GetBits(picture);
     if (!bits) {
         return false;
     }
+    CheckBlockGuard(BitmapBlock(picture));
+    CheckBlockGuard(FreeImage_GetICCProfile(picture)->data);
     std::optional<std::uint64_t> offset = AnswerFileOffsetOf(bits);
     if (offset) {
         KeepInAnswerFile(bits);
@@ -486,8 +500,8 @@ int Decode(const DecodeRequest& request) {
     const bool written = request.budget.Admits(width, height, bpp)
                              ? FinishPicture(picture)
                              : answer->FinishTooLarge(width, height, bpp);
-    // The C library checks the heap blocks it frees: a decode that overran its buffers ends
-    // here, as a crash, and not as a picture.
+    // Every free checks its block's guard (BlockGuard.h): a decode that overran a buffer it
+    // did not answer with ends here, as a crash, and not as a picture.
     FreeImage_Unload(picture);
     return Answered(written);
 }
