@@ -8,27 +8,19 @@
 
 #include <QFile>
 
-#include <sys/stat.h>
-
 namespace {
 
 class ViewerEarlyDecode : public ViewerFixture {
   protected:
     void SetUp() override {
         ViewerFixture::SetUp();
-        m_standIn = folder.filePath("counting-decoder").toStdString();
-        // A spare decoder is sent nothing; a reduced decode has its view's width in the seventh
-        // field of the request. Neither is counted.
-        QFile script(QString::fromStdString(m_standIn));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\ncat <&4 >\"$0.$$\"\n[ -s \"$0.$$\" ] || exit 1\n"
-                      "if [ \"$(tr '\\0' '\\n' <\"$0.$$\" | sed -n 7p)\" = 0 ]; then\n"
-                      "  echo >>\"$0.runs\"\nfi\n"
-                      "exec '" +
-                      GetDecoderPath() + "' 4<\"$0.$$\"\n")
-                         .c_str());
-        script.close();
-        ASSERT_EQ(chmod(m_standIn.c_str(), 0700), 0);
+        // A reduced decode has its view's width in the seventh field of the request; it is not
+        // counted.
+        m_standIn =
+            SaveStandInDecoder("counting-decoder",
+                               "if [ \"$(tr '\\0' '\\n' <\"$0.$$\" | sed -n 7p)\" = 0 ]; then\n"
+                               "  echo >>\"$0.runs\"\nfi\n" +
+                                   PassRequestToDecoder());
         SetDecoderPath(m_standIn);
     }
 

@@ -4,6 +4,7 @@
 #include "display/RescaleModes.h"
 #include "display/Zoom.h"
 #include "document/RescaleMenu.h"
+#include "loading/LoadPicture.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 #include "res/resource.h"
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -91,6 +94,20 @@ std::string ViewerFixture::SavePicture(const std::string& name, FIBITMAP* pictur
         FreeImage_Save(FreeImage_GetFIFFromFilename(name.c_str()), picture, path.c_str(), 0))
         << path;
     return path;
+}
+
+std::string ViewerFixture::SaveStandInDecoder(const std::string& name, const std::string& then) {
+    const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+    QFile script(QString::fromStdString(path));
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\ncat <&4 >\"$0.$$\"\n[ -s \"$0.$$\" ] || exit 1\n" + then).c_str());
+    script.close();
+    EXPECT_EQ(chmod(path.c_str(), 0700), 0);
+    return path;
+}
+
+std::string ViewerFixture::PassRequestToDecoder() {
+    return "exec '" + GetDecoderPath() + "' 4<\"$0.$$\"\n";
 }
 
 std::string ViewerFixture::SaveDetailedPicture(const std::string& name, unsigned width,

@@ -37,6 +37,12 @@ class ViewerFixture : public testing::Test {
     std::string SaveDetailedPicture(const std::string& name, unsigned width, unsigned height,
                                     unsigned seed = 1);
     std::string SaveTextFile(const std::string& name);
+    // Writes a stand-in decoder under name in the temporary folder and returns its path. It
+    // reads its request into "$0.$$" (the script's path and its process), ends at once when it
+    // gets none (a spare decoder never used), then runs the shell lines of `then`.
+    std::string SaveStandInDecoder(const std::string& name, const std::string& then);
+    // Shell lines that pass the request on to the decoder of this build.
+    static std::string PassRequestToDecoder();
 
     // The menu item of the command, wherever it sits in the menu bar.
     QAction* MenuItem(UINT id) const;

@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QFile>
 
-#include <sys/stat.h>
-
 namespace {
 
 class ViewerReducedFirstFrame : public ViewerFixture {
@@ -23,18 +21,12 @@ class ViewerReducedFirstFrame : public ViewerFixture {
         m_exactState = Worker();
         Choose(ID_FILE_CLOSE);
         // The seventh field of a request is the reduced view's width, 0 for an exact decode.
-        m_standIn = folder.filePath("gated-decoder").toStdString();
-        m_gate = m_standIn + ".go";
-        QFile script(QString::fromStdString(m_standIn));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\ncat <&4 >\"$0.$$\"\n[ -s \"$0.$$\" ] || exit 1\n"
-                      "if [ \"$(tr '\\0' '\\n' <\"$0.$$\" | sed -n 7p)\" = 0 ]; then\n"
-                      "  while [ ! -e \"$0.go\" ]; do sleep 0.01; done\nfi\n"
-                      "exec '" +
-                      GetDecoderPath() + "' 4<\"$0.$$\"\n")
-                         .c_str());
-        script.close();
-        ASSERT_EQ(chmod(m_standIn.c_str(), 0700), 0);
+        m_gate = folder.filePath("gated-decoder.go").toStdString();
+        m_standIn =
+            SaveStandInDecoder("gated-decoder",
+                               "if [ \"$(tr '\\0' '\\n' <\"$0.$$\" | sed -n 7p)\" = 0 ]; then\n"
+                               "  while [ ! -e \"$0.go\" ]; do sleep 0.01; done\nfi\n" +
+                                   PassRequestToDecoder());
         SetDecoderPath(m_standIn);
     }
 
