@@ -20,6 +20,9 @@
 
 namespace {
 
+constexpr const char* kBuildTreeEntryName = "korvel-build-tree";
+constexpr const char* kBuildTreeShownName = "korvel (build tree)";
+
 // The largest picture the viewer holds, from the profile's "Limits" group; a missing or
 // non-positive value keeps the machine's default.
 void ReadPictureBudget(const CWinApp& app) {
@@ -75,8 +78,11 @@ BOOL CKorvelApp::InitInstance() {
                                           RuntimeClass<CMainFrame>, RuntimeClass<CKorvelView>));
     EnableShellOpen();
     // An installed viewer has the system's desktop entry; only one run from its build tree
-    // offers itself to the desktop through an entry in the user's home.
+    // offers itself to the desktop through an entry in the user's home. That entry has a name
+    // of its own: under the system's name it would hide the installed viewer's entry, and its
+    // types, from the desktop once korvel is installed.
     if (RunningProgramPlace() == ProgramPlace::kBuildTree) {
+        SetShellEntry(kBuildTreeEntryName, kBuildTreeShownName);
         RegisterShellFileTypes(TRUE);
     }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -45,13 +46,14 @@ void WriteIfChanged(const QString& path, const QByteArray& contents) {
 
 }  // namespace
 
-void WriteDesktopEntry(const CSingleDocTemplate& docTemplate, const std::string& appName) {
+void WriteDesktopEntry(const CSingleDocTemplate& docTemplate, const std::string& entryName,
+                       const std::string& shownName) {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const std::string& entryTemplate = AfxGetResources().desktopEntry;
     if (dataHome.isEmpty() || entryTemplate.empty()) {
         return;
     }
-    const QString name = QString::fromStdString(appName);
+    const QString name = QString::fromStdString(entryName);
     const QString iconPath = dataHome + "/icons/hicolor/32x32/apps/" + name + ".png";
     const auto& icons = AfxGetResources().icons;
     if (const auto icon = icons.find(docTemplate.ResourceId()); icon != icons.end()) {
@@ -62,6 +64,14 @@ void WriteDesktopEntry(const CSingleDocTemplate& docTemplate, const std::string&
         WriteIfChanged(iconPath, png);
     }
     QString entry = QString::fromStdString(entryTemplate);
+    if (!shownName.empty()) {
+        entry.replace(QRegularExpression("^Name=.*$", QRegularExpression::MultilineOption),
+                      "Name=" + QString::fromStdString(shownName));
+    }
+    // Once the program is gone from where it ran, desktops drop the entry instead of offering
+    // a program that does not start.
+    QString program = QCoreApplication::applicationFilePath();
+    entry.replace("\nExec=@EXEC@", "\nTryExec=" + program.replace("\\", "\\\\") + "\nExec=@EXEC@");
     entry.replace("@EXEC@", ExecArgument(QCoreApplication::applicationFilePath()));
     entry.replace("@ICON@", iconPath);
     entry.replace("@TYPENAME@",

@@ -7,6 +7,8 @@
 
 class CSingleDocTemplate;
 
-// Writes the entry "<name>.desktop" from the resources' template and the icon of the document
-// template's resource id; leaves files that already say the same alone.
-void WriteDesktopEntry(const CSingleDocTemplate& docTemplate, const std::string& name);
+// Writes the entry "<entryName>.desktop" from the resources' template, named shownName where
+// that is not empty, and the icon of the document template's resource id as
+// "<entryName>.png"; leaves files that already say the same alone.
+void WriteDesktopEntry(const CSingleDocTemplate& docTemplate, const std::string& entryName,
+                       const std::string& shownName);

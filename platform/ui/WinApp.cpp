@@ -115,8 +115,14 @@ void CWinApp::AddDocTemplate(CSingleDocTemplate* docTemplate) {
 
 void CWinApp::RegisterShellFileTypes(BOOL) {
     for (const auto& docTemplate : m_templates) {
-        WriteDesktopEntry(*docTemplate, GetAppName());
+        WriteDesktopEntry(*docTemplate, m_shellEntryName.empty() ? GetAppName() : m_shellEntryName,
+                          m_shellShownName);
     }
+}
+
+void CWinApp::SetShellEntry(std::string entryName, std::string shownName) {
+    m_shellEntryName = std::move(entryName);
+    m_shellShownName = std::move(shownName);
 }
 
 void ParseCommandLineArguments(const std::vector<std::string>& arguments, CCommandLineInfo& info) {

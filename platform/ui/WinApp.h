@@ -42,6 +42,9 @@ class CWinApp : public CCmdTarget {
     void EnableShellOpen() {}
     // Writes the program's desktop entry into the user's applications folder.
     void RegisterShellFileTypes(BOOL compatible = FALSE);
+    // The entry RegisterShellFileTypes writes: its file's name and the name the desktop shows;
+    // by default the application's name, and the template's own.
+    void SetShellEntry(std::string entryName, std::string shownName);
     void ParseCommandLine(CCommandLineInfo& info);
     // Makes the empty document with its frame and view. A file named on the command line is
     // left to the application, which opens it once it has set itself up.
@@ -67,6 +70,8 @@ class CWinApp : public CCmdTarget {
 
   private:
     std::string m_appName;
+    std::string m_shellEntryName;
+    std::string m_shellShownName;
     std::string m_registryKey;
     std::vector<std::unique_ptr<CSingleDocTemplate>> m_templates;
 };

@@ -62,14 +62,18 @@ TEST_F(ViewerStart, GreysThePictureCommandsUntilAPictureIsOpen) {
 
 TEST_F(ViewerStart, WritesItsDesktopEntryIntoTheUsersApplicationsFolder) {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    QFile entry(data + "/applications/korvel.desktop");
+    // A name of its own: the installed viewer's korvel.desktop stays what the desktop finds.
+    EXPECT_FALSE(QFile::exists(data + "/applications/korvel.desktop"));
+    QFile entry(data + "/applications/korvel-build-tree.desktop");
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains("\nName=korvel (build tree)\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nTryExec=" + QCoreApplication::applicationFilePath() + "\n"));
     EXPECT_TRUE(text.contains("Exec=\"")) << text.toStdString();
     EXPECT_TRUE(text.contains(" %F"));
     EXPECT_TRUE(text.contains("MimeType=image/bmp;"));
     EXPECT_FALSE(text.contains('@')) << text.toStdString();
-    EXPECT_TRUE(QFile::exists(data + "/icons/hicolor/32x32/apps/korvel.png"));
+    EXPECT_TRUE(QFile::exists(data + "/icons/hicolor/32x32/apps/korvel-build-tree.png"));
     // Default applications are the user's own business.
     EXPECT_FALSE(QFile::exists(data + "/applications/mimeapps.list"));
     EXPECT_FALSE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) +
