@@ -7,6 +7,7 @@
 #include "document/RescaleMenu.h"
 #include "loading/LoadPicture.h"
 #include "loading/ProgramPlace.h"
+#include "platform/thread/Processors.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "res/Resources.h"
 #include "res/resource.h"
@@ -46,10 +47,10 @@ void ReadPictureBudget(const CWinApp& app) {
 }
 
 // The view a reduced first frame is made for: the screen's, less what the desktop keeps, which
-// the maximised window's view about fills.
+// the maximised window's view about fills. None where the processors are too few for it.
 ReducedView ScreenView() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) {
+    if (!screen || AllowedProcessors() < kLeastProcessorsForReducedDecode) {
         return {};
     }
     const QSize size = screen->availableGeometry().size() * screen->devicePixelRatio();

@@ -3,13 +3,11 @@
 #include "display/BandPool.h"
 #include "display/Checkerboard.h"
 #include "display/RescaleModes.h"
-
-#include <sched.h>
+#include "platform/thread/Processors.h"
 
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -20,15 +18,9 @@ constexpr unsigned kBandsPerThread = 2;
 
 std::atomic<unsigned> bandThreads{0};
 
-// The cores this process may run on, which a container or a taskset can make fewer than the
-// machine's.
+// The cores this process may run on.
 unsigned DefaultThreads() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                               ? static_cast<unsigned>(CPU_COUNT(&allowed))
-                               : std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, kMostBandThreads);
+    return std::clamp(AllowedProcessors(), 1u, kMostBandThreads);
 }
 
 // Made on first use and never destroyed: a worker may still draw while the program ends.

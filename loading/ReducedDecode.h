@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+// A reduced decode runs beside the exact one while the program starts. On fewer processors than
+// this it takes the exact decode's time, and the exact frame comes later than it would alone
+// (a 6000 x 4000 JPEG in a 1920 x 1080 view: 20 to 30 ms later with 2 to 4, no later with 6
+// and 8): there the exact frame is shown first.
+constexpr unsigned kLeastProcessorsForReducedDecode = 6;
+
 // The view a reduced decode is made for; empty for a decode at the picture's own size.
 struct ReducedView {
     std::uint32_t width = 0;
