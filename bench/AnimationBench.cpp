@@ -2,16 +2,14 @@
 // way (GifFrames: each block decoded by a decoder of its own, drawn onto a kept screen) runs
 // beside FreeImage's playback in this process, which rebuilds frame k from the first block on:
 // the old way's cost without its decoder process, so the ratio between them is a floor.
+#include "BenchFigures.h"
 #include "loading/GifFrames.h"
 #include "loading/LoadPicture.h"
 #include "pixels/BitmapHandle.h"
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -36,10 +34,7 @@ void SetTag(FIBITMAP* block, const char* key, FREE_IMAGE_MDTYPE type, const void
 // are alike and LZW meets no degenerate case.
 class LongGif {
   public:
-    LongGif() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-bench-XXXXXX");
-        m_folder = mkdtemp(pattern.data()) ? pattern : "";
-        m_path = (m_folder / "long.gif").string();
+    LongGif() : m_path(m_folder.PathOf("long.gif")) {
         FIMULTIBITMAP* gif = FreeImage_OpenMultiBitmap(FIF_GIF, m_path.c_str(), TRUE, FALSE);
         for (unsigned k = 0; k < kFrames; ++k) {
             const BitmapHandle block(FreeImage_Allocate(kSide, kSide, 8));
@@ -59,14 +54,10 @@ class LongGif {
         }
         FreeImage_CloseMultiBitmap(gif, 0);
     }
-    ~LongGif() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
     const std::string& Path() const { return m_path; }
 
   private:
-    std::filesystem::path m_folder;
+    BenchFolder m_folder;
     std::string m_path;
 };
 

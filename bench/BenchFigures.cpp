@@ -1,10 +1,13 @@
 #include "BenchFigures.h"
 
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -76,4 +79,29 @@ void SetRatio(benchmark::State& state, const std::string& name, double mine, dou
     if (theirs > 0.0 && mine > 0.0) {
         state.counters[name] = mine / theirs;
     }
+}
+
+FIBITMAP* MakeScene(unsigned width, unsigned height, unsigned seed) {
+    FIBITMAP* picture = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 24);
+    std::mt19937 random(seed);
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned noise = random() & 15;
+            row[3 * x + FI_RGBA_RED] = static_cast<BYTE>((x * 255 / width + noise) & 0xFF);
+            row[3 * x + FI_RGBA_GREEN] = static_cast<BYTE>((y * 255 / height + noise) & 0xFF);
+            row[3 * x + FI_RGBA_BLUE] = static_cast<BYTE>(((x + y) / 40 + noise) & 0xFF);
+        }
+    }
+    return picture;
+}
+
+BenchFolder::BenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvel-bench-XXXXXX");
+    m_folder = mkdtemp(pattern.data()) ? pattern : "";
+}
+
+BenchFolder::~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
 }

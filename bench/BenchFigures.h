@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,3 +70,21 @@ double PillowMs(const PillowTask& task);
 
 // Sets counter `name` to mine / theirs; a missing peer leaves it out.
 void SetRatio(benchmark::State& state, const std::string& name, double mine, double theirs);
+
+// A photograph-like 24-bit picture: smooth gradients across and down with a little noise (from
+// seed), so that no codec meets a degenerate case.
+FIBITMAP* MakeScene(unsigned width, unsigned height, unsigned seed);
+
+// A folder of its own in the system's temporary folder, removed with all it holds.
+class BenchFolder {
+  public:
+    BenchFolder();
+    ~BenchFolder();
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+    std::string PathOf(const std::string& name) const { return (m_folder / name).string(); }
+
+  private:
+    std::filesystem::path m_folder;
+};

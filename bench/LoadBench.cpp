@@ -2,6 +2,7 @@
 // Both loads run in every iteration, one after the other, so they meet the same caches and
 // clock; the counters give each one's mean and the overhead of the child and its copy. A second
 // pair times the decoder's accurate JPEG decode against FreeImage's default one.
+#include "BenchFigures.h"
 #include "loading/LoadPicture.h"
 #include "loading/decoder/LoadFlags.h"
 #include "pixels/BitmapHandle.h"
@@ -9,12 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 
 namespace {
@@ -22,44 +19,21 @@ namespace {
 constexpr unsigned kWidth = 6000;
 constexpr unsigned kHeight = 4000;
 
-// A photograph-like picture: smooth gradients with a little noise, so that neither codec
-// meets a degenerate case.
-FIBITMAP* MakeScene() {
-    FIBITMAP* picture = FreeImage_Allocate(kWidth, kHeight, 24);
-    std::mt19937 random(6000);
-    for (unsigned y = 0; y < kHeight; ++y) {
-        BYTE* row = FreeImage_GetScanLine(picture, static_cast<int>(y));
-        for (unsigned x = 0; x < kWidth; ++x) {
-            const unsigned noise = random() & 15;
-            row[3 * x + FI_RGBA_RED] = static_cast<BYTE>((x * 255 / kWidth + noise) & 0xFF);
-            row[3 * x + FI_RGBA_GREEN] = static_cast<BYTE>((y * 255 / kHeight + noise) & 0xFF);
-            row[3 * x + FI_RGBA_BLUE] = static_cast<BYTE>(((x + y) / 40 + noise) & 0xFF);
-        }
-    }
-    return picture;
-}
-
 class BenchPictures {
   public:
     BenchPictures() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-bench-XXXXXX");
-        m_folder = mkdtemp(pattern.data()) ? pattern : "";
-        const BitmapHandle scene(MakeScene());
+        const BitmapHandle scene(MakeScene(kWidth, kHeight, 6000));
         for (const auto& [format, name] :
              {std::pair{FIF_JPEG, "scene.jpg"}, {FIF_PNG, "scene.png"}}) {
-            const std::string path = (m_folder / name).string();
+            const std::string path = m_folder.PathOf(name);
             FreeImage_Save(format, scene.get(), path.c_str(), 0);
             m_paths[format] = path;
         }
     }
-    ~BenchPictures() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
     const std::string& Path(FREE_IMAGE_FORMAT format) { return m_paths[format]; }
 
   private:
-    std::filesystem::path m_folder;
+    BenchFolder m_folder;
     std::map<FREE_IMAGE_FORMAT, std::string> m_paths;
 };
 

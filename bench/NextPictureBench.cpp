@@ -1,6 +1,7 @@
 // Stepping to the next picture of a folder against a cold open of the same picture: both end
 // with the first frame on a 1920 x 1080 view. The step takes the picture that was decoded while
 // the open one was looked at; the cold open decodes it then.
+#include "BenchFigures.h"
 #include "loading/LoadPicture.h"
 #include "loading/PictureAhead.h"
 #include "platform/thread/MessageBox.h"
@@ -8,11 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -21,32 +18,15 @@ namespace {
 // A photograph-like 6000 x 4000 JPEG: gradients with a little noise.
 class NextPicture {
   public:
-    NextPicture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-next-XXXXXX");
-        m_folder = mkdtemp(pattern.data()) ? pattern : "";
-        FIBITMAP* scene = FreeImage_Allocate(6000, 4000, 24);
-        std::mt19937 random(4000);
-        for (unsigned y = 0; y < 4000; ++y) {
-            BYTE* row = FreeImage_GetScanLine(scene, static_cast<int>(y));
-            for (unsigned x = 0; x < 6000; ++x) {
-                const unsigned noise = random() & 15;
-                row[3 * x + FI_RGBA_RED] = static_cast<BYTE>((x * 255 / 6000 + noise) & 0xFF);
-                row[3 * x + FI_RGBA_GREEN] = static_cast<BYTE>((y * 255 / 4000 + noise) & 0xFF);
-                row[3 * x + FI_RGBA_BLUE] = static_cast<BYTE>(((x + y) / 40 + noise) & 0xFF);
-            }
-        }
-        m_path = (m_folder / "next.jpg").string();
+    NextPicture() : m_path(m_folder.PathOf("next.jpg")) {
+        FIBITMAP* scene = MakeScene(6000, 4000, 4000);
         FreeImage_Save(FIF_JPEG, scene, m_path.c_str(), 0);
         FreeImage_Unload(scene);
-    }
-    ~NextPicture() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
     const std::string& Path() const { return m_path; }
 
   private:
-    std::filesystem::path m_folder;
+    BenchFolder m_folder;
     std::string m_path;
 };
 
