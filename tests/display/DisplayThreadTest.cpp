@@ -6,6 +6,7 @@
 #include "pixels/PixelLayout.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "scalers/Scalers.h"
+#include "support/RenderViews.h"
 #include "support/TestPictures.h"
 #include "tools/RenderSession.h"
 
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-RenderOptions View(int width, int height) {
-    RenderOptions options;
-    options.viewWidth = width;
-    options.viewHeight = height;
-    return options;
-}
 
 std::vector<BYTE> ScreenBytes(const CHeadlessView& view) {
     BitmapHandle screen(view.CopyScreen());
@@ -63,7 +57,7 @@ CPoint CanvasOrigin(CRenderSession& session) {
 
 TEST(DisplayThread, MeasuresTheViewAndFitsThePictureBeforeTheFirstMessage) {
     BitmapHandle picture = MakeFlatPicture(1000, 1600, 8, 90);
-    CRenderSession session(picture.get(), View(1000, 800));
+    CRenderSession session(picture.get(), ViewOfSize(1000, 800));
     ASSERT_TRUE(session.Start());
     session.WaitForWorker();
     const DisplayState state = session.Worker().State();
@@ -91,7 +85,7 @@ class FrameRenderTest : public testing::TestWithParam<FrameCase> {};
 TEST_P(FrameRenderTest, SetsTheViewsScrollGeometryAndTheCanvasOrigin) {
     const FrameCase& c = GetParam();
     BitmapHandle picture = MakeFlatPicture(c.width, c.height, 24, 50);
-    RenderOptions options = View(1280, 900);
+    RenderOptions options = ViewOfSize(1280, 900);
     options.zoomSteps = c.zoomSteps;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
@@ -118,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 // wider and taller than the view.
 TEST(DisplayThread, TheCanvasLeavesRoomForScrollBarsAsThickAsTheMetricsSay) {
     BitmapHandle picture = MakeFlatPicture(300, 300, 8, 7);
-    RenderOptions options = View(100, 80);
+    RenderOptions options = ViewOfSize(100, 80);
     options.scrollBar = 11;
     options.zoomSteps = -3;
     CRenderSession session(picture.get(), options);
@@ -133,7 +127,7 @@ TEST(DisplayThread, TheCanvasLeavesRoomForScrollBarsAsThickAsTheMetricsSay) {
 
 TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
     BitmapHandle picture = MakeFlatPicture(50, 40, 8, 7);
-    CRenderSession session(picture.get(), View(100, 80));
+    CRenderSession session(picture.get(), ViewOfSize(100, 80));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
     for (int step = 0; step < 41; ++step) {
@@ -162,7 +156,7 @@ TEST(DisplayThread, TheFortySecondStepOutIsRefusedAndChangesNothing) {
 // them reaches, and the zoom text ends there.
 TEST(DisplayThread, ABurstOfWheelStepsDrawsOnlyTheNewestZoom) {
     BitmapHandle picture = MakeRandomPicture(300, 200, 24, 8);
-    CRenderSession session(picture.get(), View(128, 90));
+    CRenderSession session(picture.get(), ViewOfSize(128, 90));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
     const float fit = session.Worker().State().fitDivisor;
@@ -186,7 +180,7 @@ TEST(DisplayThread, ABurstOfWheelStepsDrawsOnlyTheNewestZoom) {
 
 TEST(DisplayThread, FitAfterStepsRendersAtTheFitDivisorAgain) {
     BitmapHandle picture = MakeFlatPicture(300, 200, 24, 9);
-    RenderOptions options = View(128, 90);
+    RenderOptions options = ViewOfSize(128, 90);
     options.zoomSteps = -5;
     options.fit = true;
     CRenderSession session(picture.get(), options);
@@ -201,7 +195,7 @@ class RescaleModeTest : public testing::TestWithParam<int> {};
 
 TEST_P(RescaleModeTest, DrawsTheFrame) {
     BitmapHandle picture = MakeRandomPicture(90, 60, 24, 3);
-    RenderOptions options = View(64, 48);
+    RenderOptions options = ViewOfSize(64, 48);
     options.mode = static_cast<RescaleMode>(GetParam());
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
@@ -214,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMenuEntry, RescaleModeTest, testing::Range(1, 10))
 
 TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
     BitmapHandle picture = MakeRandomPicture(300, 200, 24, 4);
-    RenderOptions options = View(128, 90);
+    RenderOptions options = ViewOfSize(128, 90);
     options.zoomSteps = -1;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
@@ -239,7 +233,7 @@ TEST(DisplayThread, AModeWithoutAScalerFailsAndKeepsZoomScrollAndScreen) {
 // A picture's next frame is drawn again as the view stands: at its zoom, in its mode.
 TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
     BitmapHandle picture = MakeRandomPicture(300, 200, 24, 4);
-    RenderOptions options = View(128, 90);
+    RenderOptions options = ViewOfSize(128, 90);
     options.zoomSteps = -1;
     options.mode = RescaleMode::kNearest;
     CRenderSession session(picture.get(), options);
@@ -259,7 +253,7 @@ TEST(DisplayThread, ARenderWithoutAModeKeepsTheZoomAndTheMode) {
 
 TEST(DisplayThread, DivisorExactlyOneDrawsWithTheEnlargeScaler) {
     BitmapHandle picture = MakeRandomPicture(40, 30, 24, 5);
-    CRenderSession session(picture.get(), View(64, 48));
+    CRenderSession session(picture.get(), ViewOfSize(64, 48));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
     ASSERT_EQ(session.Worker().State().zoomDivisor, 1.0f);
@@ -281,7 +275,7 @@ TEST(DisplayThread, DivisorExactlyOneDrawsWithTheEnlargeScaler) {
 // view at the new position shows there.
 TEST(RegionRender, AStripExposedByScrollingEqualsTheSameRowsOfTheWholeView) {
     BitmapHandle picture = MakeRandomPicture(100, 400, 24, 6);
-    RenderOptions options = View(160, 120);
+    RenderOptions options = ViewOfSize(160, 120);
     options.zoomSteps = -8;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
@@ -306,7 +300,7 @@ TEST(RegionRender, AStripExposedByScrollingEqualsTheSameRowsOfTheWholeView) {
 // the picture where a repaint of the view's whole width puts it.
 TEST(RegionRender, APartialRepaintShowsWhatAFullWidthRepaintShowsThere) {
     BitmapHandle picture = MakeRandomPicture(100, 400, 8, 7);
-    RenderOptions options = View(160, 120);
+    RenderOptions options = ViewOfSize(160, 120);
     options.zoomSteps = -8;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
@@ -326,7 +320,7 @@ TEST(RegionRender, APartialRepaintShowsWhatAFullWidthRepaintShowsThere) {
 // canvas pixel lies, and where a region reaches past the scaled picture.
 TEST(RegionRender, AViewLargerThanTheCanvasIsGreyBeyondIt) {
     BitmapHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
-    RenderOptions options = View(120, 100);
+    RenderOptions options = ViewOfSize(120, 100);
     options.scrollBar = 10;
     options.zoomSteps = -15;
     CRenderSession session(picture.get(), options);
@@ -362,7 +356,7 @@ TEST(RegionRender, AViewLargerThanTheCanvasIsGreyBeyondIt) {
 
 TEST(RegionRender, AfterTheWorkerStoppedTheViewShowsGreyNotStalePixels) {
     BitmapHandle picture = MakeFlatPicture(100, 400, 24, 0x30);
-    RenderOptions options = View(160, 120);
+    RenderOptions options = ViewOfSize(160, 120);
     options.zoomSteps = -8;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());

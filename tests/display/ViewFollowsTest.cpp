@@ -2,6 +2,7 @@
 // size changes, and every new frame ending the scrolled state, so the chosen mode shows.
 #include "display/DisplayThread.h"
 
+#include "support/RenderViews.h"
 #include "support/TestPictures.h"
 #include "tools/RenderSession.h"
 
@@ -11,13 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-RenderOptions View(int width, int height) {
-    RenderOptions options;
-    options.viewWidth = width;
-    options.viewHeight = height;
-    return options;
-}
 
 CPoint LogicalMiddle(const CHeadlessView& view) {
     const CRect client(view.ClientRect());
@@ -40,7 +34,7 @@ class ViewSizeTest : public testing::TestWithParam<RefitCase> {};
 TEST_P(ViewSizeTest, APictureAtTheFitIsFittedAgainWhenTheViewChanges) {
     const RefitCase& c = GetParam();
     BitmapHandle picture = MakeFlatPicture(c.width, c.height, 8, 40);
-    CRenderSession session(picture.get(), View(c.first.cx, c.first.cy));
+    CRenderSession session(picture.get(), ViewOfSize(c.first.cx, c.first.cy));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
     session.View().Resize(c.then.cx, c.then.cy);
@@ -71,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ViewSize, FitImageFitsTheViewAsItIsNow) {
     BitmapHandle picture = MakeFlatPicture(4272, 2848, 8, 40);
-    RenderOptions options = View(1920, 1009);
+    RenderOptions options = ViewOfSize(1920, 1009);
     options.zoomSteps = -2;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
@@ -87,7 +81,7 @@ TEST(ViewSize, FitImageFitsTheViewAsItIsNow) {
 // it within the scroll range).
 TEST(ViewSize, AZoomedPictureKeepsItsZoomAndItsMiddle) {
     BitmapHandle picture = MakeRandomPicture(900, 700, 24, 3);
-    RenderOptions options = View(640, 480);
+    RenderOptions options = ViewOfSize(640, 480);
     options.zoomSteps = -6;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());
@@ -114,7 +108,7 @@ TEST(ViewSize, AZoomedPictureKeepsItsZoomAndItsMiddle) {
 
 TEST(ViewSize, AnUnchangedSizeRendersNothing) {
     BitmapHandle picture = MakeFlatPicture(300, 200, 24, 9);
-    CRenderSession session(picture.get(), View(128, 90));
+    CRenderSession session(picture.get(), ViewOfSize(128, 90));
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.RenderFrames());
     const int zoomTexts = session.Frame().ZoomMessages();
@@ -137,7 +131,7 @@ class NewFrameTest : public testing::TestWithParam<NewFrameCase> {};
 TEST_P(NewFrameTest, EndsTheScrolledState) {
     const NewFrameCase& c = GetParam();
     BitmapHandle picture = MakeRandomPicture(600, 500, 24, 4);
-    RenderOptions options = View(300, 240);
+    RenderOptions options = ViewOfSize(300, 240);
     options.zoomSteps = -5;
     CRenderSession session(picture.get(), options);
     ASSERT_TRUE(session.Start());

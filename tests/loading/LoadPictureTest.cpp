@@ -148,6 +148,18 @@ void AwaitEnd(pid_t child) {
     }
 }
 
+// Starts the early decode of the picture at path and waits until its decoder has ended; then
+// removes the file, so that only the early decode's answer still holds the picture.
+void DecodeEarlyThenRemove(const std::string& path) {
+    const std::vector<pid_t> before = DecoderChildren();
+    StartEarlyDecode(path, 0);
+    std::vector<pid_t> early = AwaitDecoderChildren(before.size() + 1);
+    std::erase_if(early, [&](pid_t child) { return std::ranges::count(before, child) != 0; });
+    ASSERT_EQ(early.size(), 1u);
+    AwaitEnd(early[0]);
+    std::filesystem::remove(path);
+}
+
 // ---- hand-made files -------------------------------------------------------------------
 
 // A socket file that stays in the folder after its descriptor is closed.
@@ -376,14 +388,7 @@ TEST_F(LoaderFixture, UnderTheMachinesBudgetAnAbsurdHeaderIsStillRefused) {
 TEST_F(LoaderFixture, AnEarlyDecodeIsTakenOverByTheOpenOfTheSamePicture) {
     const BitmapHandle made = MakeRandomPicture(9, 7, 24, 8);
     const std::string path = SavedPicture(made.get(), FIF_PNG, PathOf("early.png"));
-    const std::vector<pid_t> before = DecoderChildren();
-    StartEarlyDecode(path, 0);
-    std::vector<pid_t> early = AwaitDecoderChildren(before.size() + 1);
-    std::erase_if(early, [&](pid_t child) { return std::ranges::count(before, child) != 0; });
-    ASSERT_EQ(early.size(), 1u);
-    // Once the early decoder has ended, only its answer still holds the picture.
-    AwaitEnd(early[0]);
-    std::filesystem::remove(path);
+    ASSERT_NO_FATAL_FAILURE(DecodeEarlyThenRemove(path));
 
     const LoadedPictureHandle loaded(LoadPicture(path, 0));
     ASSERT_NE(loaded, nullptr);
@@ -396,13 +401,7 @@ TEST_F(LoaderFixture, AnEarlyDecodeIsTakenOverByTheOpenOfTheSamePicture) {
 TEST_F(LoaderFixture, AnEarlyDecodeIsOpenedThroughTheOpenPolicyWithItsDisplayForm) {
     const BitmapHandle made = MakeRandomPicture(9, 7, 24, 11);
     const std::string path = SavedPicture(made.get(), FIF_PNG, PathOf("early-open.png"));
-    const std::vector<pid_t> before = DecoderChildren();
-    StartEarlyDecode(path, 0);
-    std::vector<pid_t> early = AwaitDecoderChildren(before.size() + 1);
-    std::erase_if(early, [&](pid_t child) { return std::ranges::count(before, child) != 0; });
-    ASSERT_EQ(early.size(), 1u);
-    AwaitEnd(early[0]);
-    std::filesystem::remove(path);
+    ASSERT_NO_FATAL_FAILURE(DecodeEarlyThenRemove(path));
 
     LoadedPictureHandle taken;
     std::optional<DisplayForm> display;
