@@ -346,13 +346,18 @@ bool DecodedPictureWriter::FinishNotLoaded() {
     return WriteHeader();
 }
 
-bool DecodedPictureWriter::FinishTooLarge(std::uint32_t width, std::uint32_t height,
-                                          std::uint32_t bpp) {
-    m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kTooLarge);
+bool DecodedPictureWriter::FinishWithClaimedSize(DecodeOutcome outcome, std::uint32_t width,
+                                                 std::uint32_t height, std::uint32_t bpp) {
+    m_header.outcome = static_cast<std::uint32_t>(outcome);
     m_header.width = width;
     m_header.height = height;
     m_header.bpp = bpp;
     return WriteHeader();
+}
+
+bool DecodedPictureWriter::FinishTooLarge(std::uint32_t width, std::uint32_t height,
+                                          std::uint32_t bpp) {
+    return FinishWithClaimedSize(DecodeOutcome::kTooLarge, width, height, bpp);
 }
 
 bool DecodedPictureWriter::FinishNotAFile(FileKind kind) {
@@ -363,11 +368,7 @@ bool DecodedPictureWriter::FinishNotAFile(FileKind kind) {
 
 bool DecodedPictureWriter::FinishOverMemoryLimit(std::uint32_t width, std::uint32_t height,
                                                  std::uint32_t bpp) {
-    m_header.outcome = static_cast<std::uint32_t>(DecodeOutcome::kOverMemoryLimit);
-    m_header.width = width;
-    m_header.height = height;
-    m_header.bpp = bpp;
-    return WriteHeader();
+    return FinishWithClaimedSize(DecodeOutcome::kOverMemoryLimit, width, height, bpp);
 }
 
 bool DecodedPictureWriter::FinishPicture(FIBITMAP* picture,

@@ -154,6 +154,9 @@ class DecodedPictureWriter {
 
   private:
     bool WriteHeader();
+    // An outcome that says the size the picture claimed.
+    bool FinishWithClaimedSize(DecodeOutcome outcome, std::uint32_t width, std::uint32_t height,
+                               std::uint32_t bpp);
 
     int m_descriptor;
     DecodedPictureHeader m_header{};
