@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -38,6 +39,27 @@ Drawn Draw(RescaleMode mode, float divisor, ScaleRequest request, std::uint32_t 
     return drawn;
 }
 
+// A random picture size, its scaled size at the divisor, and a canvas smaller than the scaled
+// picture (a window of it) or larger (the picture centred), in either direction.
+struct Geometry {
+    unsigned width, height;
+    std::uint32_t scaledWidth, scaledHeight;
+    std::uint32_t canvasWidth, canvasHeight;
+};
+
+Geometry RandomGeometry(std::mt19937& random, float divisor) {
+    Geometry g{};
+    g.width = 6 + random() % 150;
+    g.height = 6 + random() % 150;
+    g.scaledWidth =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(g.width / divisor + 0.5f));
+    g.scaledHeight =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(g.height / divisor + 0.5f));
+    g.canvasWidth = 1 + random() % (g.scaledWidth + 40);
+    g.canvasHeight = 1 + random() % (g.scaledHeight + 40);
+    return g;
+}
+
 class FrameBands : public testing::TestWithParam<int> {
   protected:
     void SetUp() override {
@@ -57,15 +79,8 @@ TEST_P(FrameBands, HoldTheBytesOfOneWholeDraw) {
         ChooseInstructionSet(set);
         for (const float divisor : {0.125f, 0.3f, 0.77f, 1.0f, 1.6f, 2.59374f, 3.0f, 7.5f}) {
             for (const unsigned bpp : {1u, 8u, 16u, 24u, 32u}) {
-                const unsigned width = 6 + random() % 150, height = 6 + random() % 150;
-                const auto scaledWidth =
-                    std::max<std::uint32_t>(1, static_cast<std::uint32_t>(width / divisor + 0.5f));
-                const auto scaledHeight =
-                    std::max<std::uint32_t>(1, static_cast<std::uint32_t>(height / divisor + 0.5f));
-                // Canvases smaller than the scaled picture (a window of it) and larger (the
-                // picture centred), in either direction.
-                const std::uint32_t canvasWidth = 1 + random() % (scaledWidth + 40);
-                const std::uint32_t canvasHeight = 1 + random() % (scaledHeight + 40);
+                const auto [width, height, scaledWidth, scaledHeight, canvasWidth, canvasHeight] =
+                    RandomGeometry(random, divisor);
                 const std::uint32_t depth = CanvasDepth(bpp);
                 const BitmapHandle picture = MakeRandomPicture(width, height, bpp, random());
                 const ScaleRequest request =
@@ -114,13 +129,8 @@ TEST_P(FrameBands, WithTransparencyHoldTheBytesOfOneWholeDrawOverTheCheckerboard
     for (const InstructionSet set : SupportedInstructionSets()) {
         ChooseInstructionSet(set);
         for (const float divisor : {0.3f, 1.0f, 2.59374f, 7.5f}) {
-            const unsigned width = 6 + random() % 150, height = 6 + random() % 150;
-            const auto scaledWidth =
-                std::max<std::uint32_t>(1, static_cast<std::uint32_t>(width / divisor + 0.5f));
-            const auto scaledHeight =
-                std::max<std::uint32_t>(1, static_cast<std::uint32_t>(height / divisor + 0.5f));
-            const std::uint32_t canvasWidth = 1 + random() % (scaledWidth + 40);
-            const std::uint32_t canvasHeight = 1 + random() % (scaledHeight + 40);
+            const auto [width, height, scaledWidth, scaledHeight, canvasWidth, canvasHeight] =
+                RandomGeometry(random, divisor);
             const BitmapHandle picture = MakeRandomPicture(width, height, 32, random());
             std::optional<DisplayForm> form = MakeDisplayForm(picture.get());
             ASSERT_TRUE(form && form->Alpha());
