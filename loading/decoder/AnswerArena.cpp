@@ -112,7 +112,17 @@ struct Block {
     std::size_t length;    // whole pages
     std::uint64_t offset;
     bool kept;
+    // A scratch block is no part of the file; its reservation, guard pages and alignment
+    // included, is unmapped with it.
+    bool scratch;
+    std::uintptr_t reserved;
+    std::size_t reservedLength;
 };
+
+// Huge pages back only whole, aligned 2 MiB spans of a mapping.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+thread_local bool scratchOnThisThread = false;
 
 // FreeImage's readers may allocate on threads of their own.
 std::mutex arenaMutex;
@@ -159,16 +169,44 @@ void* MapBlock(std::size_t size) {
         munmap(reserved, length + 2 * page);
         return nullptr;
     }
-    blocks[blockCount++] = {reinterpret_cast<std::uintptr_t>(address), length, nextOffset, false};
+    blocks[blockCount++] = {
+        reinterpret_cast<std::uintptr_t>(address),  length,           nextOffset, false, false,
+        reinterpret_cast<std::uintptr_t>(reserved), length + 2 * page};
     nextOffset = end;
     return address;
 }
 
-void UnmapBlock(Block* block) {
+// Scratch starts on a huge page's boundary, with the same guard pages as the file's blocks.
+void* MapScratchBlock(std::size_t size) {
     const std::size_t page = PageSize();
-    munmap(reinterpret_cast<void*>(block->start - page), block->length + 2 * page);
-    fallocate(arenaFile, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-              static_cast<off_t>(block->offset), static_cast<off_t>(block->length));
+    if (blockCount == kMaxBlocks || size > SIZE_MAX - 2 * page - 2 * kHugePage) {
+        return nullptr;
+    }
+    const std::size_t length = (size + page - 1) & ~(page - 1);
+    const std::size_t reservedLength = length + 2 * page + kHugePage;
+    void* reserved = mmap(nullptr, reservedLength, PROT_NONE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto base = reinterpret_cast<std::uintptr_t>(reserved);
+    const std::uintptr_t start = (base + page + kHugePage - 1) & ~(kHugePage - 1);
+    void* address = reinterpret_cast<void*>(start);
+    if (mprotect(address, length, PROT_READ | PROT_WRITE) != 0) {
+        munmap(reserved, reservedLength);
+        return nullptr;
+    }
+    madvise(address, length, MADV_HUGEPAGE);
+    blocks[blockCount++] = {start, length, 0, false, true, base, reservedLength};
+    return address;
+}
+
+void UnmapBlock(Block* block) {
+    munmap(reinterpret_cast<void*>(block->reserved), block->reservedLength);
+    if (!block->scratch) {
+        fallocate(arenaFile, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                  static_cast<off_t>(block->offset), static_cast<off_t>(block->length));
+    }
     Release(block->length);
     *block = blocks[--blockCount];
 }
@@ -223,7 +261,7 @@ void Populate(void* address, std::size_t length) {
 // The block ends where its pages end, so that the guard page follows its last byte as closely
 // as the alignment allows. The pages are filled outside the lock: the helper threads allocate
 // and free as they start and end.
-void* AllocateLarge(std::size_t size) {
+void* AllocateLarge(std::size_t size, bool scratch) {
     const std::size_t page = PageSize();
     if (size > SIZE_MAX - 3 * page || !Reserve((size + page - 1) & ~(page - 1))) {
         return nullptr;
@@ -232,14 +270,16 @@ void* AllocateLarge(std::size_t size) {
     std::size_t length = 0;
     {
         std::lock_guard lock(arenaMutex);
-        block = MapBlock(size);
+        block = scratch ? MapScratchBlock(size) : MapBlock(size);
         length = block ? blocks[blockCount - 1].length : 0;
     }
     if (!block) {
         Release((size + page - 1) & ~(page - 1));
         return nullptr;
     }
-    Populate(block, length);
+    if (!scratch) {
+        Populate(block, length);
+    }
     return static_cast<char*>(block) + ((length - size) & ~(kBlockAlignment - 1));
 }
 
@@ -329,6 +369,17 @@ void StartAnswerArena(int descriptor, std::uint64_t firstOffset) {
     guarding.store(true);
 }
 
+void ReleaseAnswerMappings() {
+    std::lock_guard lock(arenaMutex);
+    for (std::size_t i = 0; i < blockCount; ++i) {
+        if (!blocks[i].scratch) {
+            mmap(reinterpret_cast<void*>(blocks[i].start), blocks[i].length, PROT_NONE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+        }
+    }
+    arenaFile = -1;
+}
+
 void CheckBlockGuard(const void* block) {
     if (block && ArenaLength(block) == 0) {
         LibraryBase(const_cast<void*>(block));
@@ -346,13 +397,13 @@ bool AllocationRefused() {
 }
 
 void* AllocateInAnswerFile(std::size_t size) {
-    return AllocateLarge(size == 0 ? 1 : size);
+    return AllocateLarge(size == 0 ? 1 : size, false);
 }
 
 std::optional<std::uint64_t> AnswerFileOffsetOf(const void* address) {
     std::lock_guard lock(arenaMutex);
     const Block* block = FindBlock(address);
-    if (!block) {
+    if (!block || block->scratch) {
         return std::nullopt;
     }
     return block->offset + (reinterpret_cast<std::uintptr_t>(address) - block->start);
@@ -365,11 +416,19 @@ void KeepInAnswerFile(const void* address) {
     }
 }
 
+ScratchAllocations::ScratchAllocations() {
+    scratchOnThisThread = true;
+}
+
+ScratchAllocations::~ScratchAllocations() {
+    scratchOnThisThread = false;
+}
+
 extern "C" {
 
 void* malloc(std::size_t size) {
     if (size >= kArenaThreshold) {
-        if (void* block = AllocateLarge(size)) {
+        if (void* block = AllocateLarge(size, scratchOnThisThread)) {
             return block;
         }
     }
@@ -383,7 +442,7 @@ void* calloc(std::size_t count, std::size_t size) {
         return nullptr;
     }
     if (bytes >= kArenaThreshold) {
-        if (void* block = AllocateLarge(bytes)) {
+        if (void* block = AllocateLarge(bytes, scratchOnThisThread)) {
             return block;
         }
     }

@@ -2,7 +2,8 @@
 // decodes is already where the loader maps it, and neither side copies the pixels.
 //
 // AnswerArena.cpp defines malloc, calloc, realloc, free, malloc_usable_size and the aligned
-// allocators for this program alone: blocks of a megabyte or more are pages of the answer file,
+// allocators for this program alone: blocks of a megabyte or more are pages of the answer file
+// (or private scratch, see ScratchAllocations),
 // everything smaller is the C library's, with a guard after it once the arena has started
 // (BlockGuard.h): free and realloc end the decoder when a run past the block has damaged it.
 // Every block counts towards the limit that LimitAllocations sets.
@@ -36,3 +37,21 @@ void LimitAllocations(std::uint64_t limitBytes, std::uint64_t step, void (*grew)
 
 // Whether an allocation has been refused for the limit.
 bool AllocationRefused();
+
+// Maps the answer file's pages out of this process, the answer's among them; called last. The
+// loader seals the file once it has waited for the decoder, which fails while a writable mapping
+// of it is left, and one torn down with the process can outlast that wait: seen every time once
+// threads of the decoder had run. The blocks stay reserved as inaccessible pages, so a late free
+// finds them as before.
+void ReleaseAnswerMappings();
+
+// While one lives, the large blocks that malloc and calloc hand out on this thread are private
+// memory, in huge pages where the system allows them: scratch that no answer holds, filled as
+// it is first written rather than ahead. The limit counts them as any other block.
+class ScratchAllocations {
+  public:
+    ScratchAllocations();
+    ~ScratchAllocations();
+    ScratchAllocations(const ScratchAllocations&) = delete;
+    ScratchAllocations& operator=(const ScratchAllocations&) = delete;
+};

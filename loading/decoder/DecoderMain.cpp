@@ -104,7 +104,9 @@ int AnswerFailedLoad() {
 // C++ allocations that fail end here rather than as an exception that a reader may swallow.
 [[noreturn]] void OutOfMemory() {
     if (answer && (AllocationRefused() || RefusedBitmapSize())) {
-        _exit(AnswerFailedLoad());
+        const int outcome = AnswerFailedLoad();
+        ReleaseAnswerMappings();
+        _exit(outcome);
     }
     _exit(kDecoderOutOfMemory);
 }
@@ -531,5 +533,7 @@ int main() {
     LimitAllocations(DecoderMemoryLimit(request->budget), kHeldBytesStep, HeldBytesGrew);
     FreeImage_SetOutputMessage(RecordMessage);
     RecordLibraryDiagnostics(writer);
-    return Decode(*request);
+    const int outcome = Decode(*request);
+    ReleaseAnswerMappings();
+    return outcome;
 }

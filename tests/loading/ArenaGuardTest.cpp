@@ -28,6 +28,10 @@ const GuardCase kGuardCases[] = {
     {"after", (3 << 20) + 5, SIGSEGV},
     {"before", (2 << 20) + 100, SIGSEGV},
     {"freed", 2 << 20, SIGSEGV},
+    {"scratch-last", (3 << 20) + 5, 0},
+    {"scratch-after", (3 << 20) + 5, SIGSEGV},
+    {"scratch-before", (2 << 20) + 100, SIGSEGV},
+    {"scratch-freed", 2 << 20, SIGSEGV},
 };
 
 // The signal that ended the probe, 0 for a clean exit, 1000 + the status of any other.
@@ -57,7 +61,9 @@ TEST_P(ArenaGuards, FaultOutsideTheBlockOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ArenaGuards, testing::ValuesIn(kGuardCases), [](const auto& info) {
-    return std::string(info.param.where) + std::to_string(info.param.size);
+    std::string name = info.param.where;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name + std::to_string(info.param.size);
 });
 
 struct OverrunCase {
@@ -100,6 +106,7 @@ TEST_P(GuardedAllocator, Holds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Behaviours, GuardedAllocator,
-                         testing::Values("early", "resized", "aligned", "cleared"));
+                         testing::Values("early", "resized", "aligned", "cleared", "scratch",
+                                         "released"));
 
 }  // namespace

@@ -4,14 +4,19 @@
 // an exit status other than 0 names the first behaviour that did not hold.
 #include "loading/decoder/AnswerArena.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -127,6 +132,77 @@ int ClearedBlocks() {
     return 0;
 }
 
+bool LargeBlockInFile() {
+    void* block = std::malloc(kLarge);
+    if (!block) {
+        return false;
+    }
+    Fill(block, 1, 0);
+    const bool inFile = AnswerFileOffsetOf(block).has_value();
+    std::free(block);
+    return inFile;
+}
+
+// Large blocks of a scratch scope are the thread's own memory, zeroed, kept as written across a
+// move, and no part of the answer file; another thread's meanwhile, and this one's after, are.
+int ScratchBlocks(int file) {
+    struct stat before {};
+    fstat(file, &before);
+    std::optional<ScratchAllocations> scratch(std::in_place);
+    auto* block = static_cast<unsigned char*>(std::malloc(kLarge));
+    if (!block || AnswerFileOffsetOf(block) || malloc_usable_size(block) < kLarge) {
+        return 70;
+    }
+    for (std::size_t i = 0; i < kLarge; i += 4096) {
+        if (block[i] != 0) {
+            return 71;
+        }
+    }
+    Fill(block, kLarge, 9);
+    block = static_cast<unsigned char*>(std::realloc(block, 2 * kLarge));
+    if (!block || AnswerFileOffsetOf(block) || !Holds(block, kLarge, 9)) {
+        return 72;
+    }
+    struct stat after {};
+    fstat(file, &after);
+    if (after.st_size != before.st_size) {
+        return 74;
+    }
+    bool otherInFile = false;
+    std::thread other([&otherInFile] { otherInFile = LargeBlockInFile(); });
+    other.join();
+    std::free(block);
+    scratch.reset();
+    const bool afterInFile = LargeBlockInFile();
+    return otherInFile && afterInFile ? 0 : 73;
+}
+
+// Once the answer's mappings are released the file can be sealed against writes, and it still
+// holds what was written through them; a late free of the block is harmless.
+int ReleasedMappings(int file) {
+    void* block = std::malloc(kLarge);
+    const std::optional<std::uint64_t> offset = AnswerFileOffsetOf(block);
+    if (!offset) {
+        return 80;
+    }
+    Fill(block, kLarge, 11);
+    if (fcntl(file, F_ADD_SEALS, F_SEAL_WRITE) == 0) {
+        return 81;
+    }
+    ReleaseAnswerMappings();
+    if (fcntl(file, F_ADD_SEALS, F_SEAL_WRITE) != 0) {
+        return 82;
+    }
+    std::vector<unsigned char> read(kLarge);
+    if (pread(file, read.data(), kLarge, static_cast<off_t>(*offset)) !=
+            static_cast<ssize_t>(kLarge) ||
+        !Holds(read.data(), kLarge, 11)) {
+        return 83;
+    }
+    std::free(block);
+    return 0;
+}
+
 // Writes `past` bytes after the end of a small block, then hands it back as `how` says.
 int Overrun(std::string_view how, std::size_t size, std::size_t past) {
     void* block = how == "aligned-free" ? std::aligned_alloc(64, size) : std::malloc(size);
@@ -157,12 +233,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         Fill(early[i], sizes[i], 7);
     }
-    const int file = memfd_create("probe-answer", MFD_CLOEXEC);
+    const int file = memfd_create("probe-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (file < 0) {
         return 2;
     }
     StartAnswerArena(file, 0);
-    const std::string_view where = argv[1];
+    std::string_view where = argv[1];
     const std::size_t size = std::strtoul(argv[2], nullptr, 10);
     if (argc == 4) {
         return Overrun(where, size, std::strtoul(argv[3], nullptr, 10));
@@ -179,8 +255,21 @@ int main(int argc, char** argv) {
     if (where == "cleared") {
         return ClearedBlocks();
     }
+    if (where == "scratch") {
+        return ScratchBlocks(file);
+    }
+    if (where == "released") {
+        return ReleasedMappings(file);
+    }
+    // A touch of a scratch block: "scratch-" and one of the touches below.
+    const bool scratch = where.starts_with("scratch-");
+    where.remove_prefix(scratch ? std::string_view("scratch-").size() : 0);
+    std::optional<ScratchAllocations> scope;
+    if (scratch) {
+        scope.emplace();
+    }
     auto* volatile block = static_cast<unsigned char*>(std::malloc(size));
-    if (!block || !AnswerFileOffsetOf(block)) {
+    if (!block || AnswerFileOffsetOf(block).has_value() == scratch) {
         return 3;
     }
     if (where == "last") {
