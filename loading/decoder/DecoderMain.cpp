@@ -15,12 +15,14 @@
 #include "loading/decoder/BmpRewrite.h"
 #include "loading/decoder/GifLayout.h"
 #include "loading/decoder/InkLoad.h"
+#include "loading/decoder/JpegBandLoad.h"
 #include "loading/decoder/LargestIcon.h"
 #include "loading/decoder/LibraryDiagnostics.h"
 #include "loading/decoder/LoadFlags.h"
 #include "loading/decoder/Orientation.h"
 #include "loading/decoder/PngProfile.h"
 #include "loading/decoder/ProcessorLimit.h"
+#include "platform/thread/Processors.h"
 
 #include <FreeImage.h>
 
@@ -40,6 +42,9 @@ namespace {
 
 // How far the bytes held grow before the limit is worked out again.
 constexpr std::uint64_t kHeldBytesStep = std::uint64_t{16} << 20;
+// What a JPEG read in bands leaves of the memory limit for everything but its coefficients and
+// its picture.
+constexpr std::uint64_t kBandLoadAllowance = std::uint64_t{32} << 20;
 
 DecodedPictureWriter* answer = nullptr;
 bool recording = true;
@@ -310,6 +315,36 @@ FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request, std::uint
     return picture;
 }
 
+// A JPEG read once and rebuilt on every processor the decoder may run on, where it can be
+// (JpegBandLoad.h); null when it is declined. FreeImage's header-only load gives the metadata,
+// as its messages would be the full load's, which follows on a decline.
+FIBITMAP* LoadInBands(const DecodeRequest& request) {
+    const std::uint64_t limit = DecoderMemoryLimit(request.budget);
+    if (limit <= kBandLoadAllowance) {
+        return nullptr;
+    }
+    recording = false;
+    FIBITMAP* header = FreeImage_Load(FIF_JPEG, request.path.c_str(),
+                                      DecodeFlags(FIF_JPEG, request.flags) | FIF_LOAD_NOPIXELS);
+    recording = true;
+    if (!header) {
+        return nullptr;
+    }
+    JpegBandLoad load;
+    load.header = header;
+    load.threads = AllowedProcessors();
+    load.memoryBytes = limit - kBandLoadAllowance;
+    load.allocatePixels = AllocateInAnswerFile;
+    load.releasePixels = free;
+    FIBITMAP* picture = nullptr;
+    {
+        const ScratchAllocations scratch;
+        picture = LoadJpegInBands(request.path.c_str(), load);
+    }
+    FreeImage_Unload(header);
+    return picture;
+}
+
 bool IsFileOfPages(FREE_IMAGE_FORMAT format) {
     return format == FIF_TIFF || format == FIF_ICO;
 }
@@ -454,7 +489,13 @@ int Decode(const DecodeRequest& request) {
         picture = OpenPages(format, request, shown, pages);
     }
     recording = true;
-    if (shown == 0 && format != FIF_GIF) {
+    // Pixels of the band load are the decoder's own block, which FreeImage never frees.
+    BYTE* bandPixels = nullptr;
+    if (shown == 0 && format == FIF_JPEG && reducedSide == 0) {
+        picture = LoadInBands(request);
+        bandPixels = picture ? FreeImage_GetBits(picture) : nullptr;
+    }
+    if (shown == 0 && format != FIF_GIF && !picture) {
         picture = Load(format, request, reducedSide);
     }
     if (!picture) {
@@ -471,6 +512,9 @@ int Decode(const DecodeRequest& request) {
     picture = Upright(picture, orientation);
     if (!picture) {
         OutOfMemory();
+    }
+    if (bandPixels && FreeImage_GetBits(picture) != bandPixels) {
+        free(bandPixels);
     }
     if (reducedSide != 0) {
         // Orientations 5 to 8 turn the picture a quarter.

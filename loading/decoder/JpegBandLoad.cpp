@@ -1,0 +1,402 @@
+#include "loading/decoder/JpegBandLoad.h"
+
+#include "loading/decoder/JpegSamples.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// libjpeg's header needs the types it uses declared first.
+#include <jpeglib.h>
+
+namespace {
+
+// The most bands a picture is cut into; past this the entropy decode alone sets the time.
+constexpr unsigned kMaxBands = 16;
+constexpr std::size_t kBandStack = std::size_t{256} << 10;
+constexpr int kBlockSide = DCTSIZE;
+// A reconstruction of chroma upsampling that libjpeg does smoothly only from this width on.
+constexpr unsigned kLeastSmoothWidth = 3;
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to
+// the call that started the work. Warnings only mark the file, which is then declined.
+struct JpegErrors {
+    jpeg_error_mgr manager;  // first: libjpeg hands back its address
+    std::jmp_buf exit;
+    bool warned;
+};
+
+[[noreturn]] void LeaveOnError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->exit, 1);
+}
+
+void NoteWarning(j_common_ptr info, int level) {
+    if (level < 0) {
+        reinterpret_cast<JpegErrors*>(info->err)->warned = true;
+    }
+}
+
+void Silence(j_common_ptr) {}
+
+// Each call into libjpeg that may fail has a frame of its own with nothing to destroy in it,
+// since the jump back skips destructors.
+bool ReadHeader(jpeg_decompress_struct* info, JpegErrors* errors) {
+    if (setjmp(errors->exit)) {
+        return false;
+    }
+    jpeg_read_header(info, TRUE);
+    return !errors->warned;
+}
+
+bool ReadCoefficients(jpeg_decompress_struct* info, JpegErrors* errors, jvirt_barray_ptr** arrays) {
+    if (setjmp(errors->exit)) {
+        return false;
+    }
+    *arrays = jpeg_read_coefficients(info);
+    return *arrays != nullptr && !errors->warned;
+}
+
+bool RowsOf(jpeg_decompress_struct* info, JpegErrors* errors, jvirt_barray_ptr array,
+            JDIMENSION rows, JBLOCKROW* into) {
+    if (setjmp(errors->exit)) {
+        return false;
+    }
+    for (JDIMENSION row = 0; row < rows; ++row) {
+        into[row] = info->mem->access_virt_barray(reinterpret_cast<j_common_ptr>(info), array, row,
+                                                  1, FALSE)[0];
+    }
+    return true;
+}
+
+// How one component's samples relate to the picture's pixels.
+struct Component {
+    std::vector<JBLOCKROW> blockRows;
+    const std::uint16_t* steps = nullptr;
+    std::uint32_t blocksAcross = 0;
+    std::uint32_t samplesAcross = 0;  // before upsampling: libjpeg's downsampled width
+    std::uint32_t samplesDown = 0;
+    unsigned across = 1;  // pixels a sample covers across: 1 or 2
+    unsigned down = 1;    // and down
+};
+
+struct Picture {
+    std::vector<Component> components;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t rowsPerBand = 0;  // pixel rows of each band but the last
+    BYTE* bits = nullptr;
+    std::size_t pitch = 0;
+};
+
+// The sample rows of one component that a band reads, each block row rebuilt once when first
+// read. Rows are read in order, and at most two block rows at once, so three are kept.
+class SampleRows {
+  public:
+    explicit SampleRows(const Component& component)
+        : m_component(component),
+          m_stride(std::size_t{component.blocksAcross} * kBlockSide),
+          m_samples(3 * kBlockSide * m_stride) {}
+
+    const std::uint8_t* Row(std::uint32_t row) {
+        const std::uint32_t blockRow = row / kBlockSide;
+        const unsigned slot = blockRow % 3;
+        std::uint8_t* samples = m_samples.data() + slot * kBlockSide * m_stride;
+        if (m_held[slot] != blockRow) {
+            InverseTransformBlocks(m_component.blockRows[blockRow][0], m_component.blocksAcross,
+                                   m_component.steps, samples,
+                                   static_cast<std::ptrdiff_t>(m_stride));
+            m_held[slot] = blockRow;
+        }
+        return samples + (row % kBlockSide) * m_stride;
+    }
+
+  private:
+    const Component& m_component;
+    std::size_t m_stride;
+    std::vector<std::uint8_t> m_samples;
+    std::uint32_t m_held[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
+};
+
+// Chroma of pixel row `y`, whole: libjpeg upsamples halved rows from the sample row the pixel
+// row lies in and the one on its side, the first and last real rows standing in past the edges.
+const std::uint8_t* WholeChroma(const Component& component, SampleRows& rows, std::uint32_t y,
+                                std::uint8_t* wide) {
+    if (component.down == 1) {
+        const std::uint8_t* row = rows.Row(y);
+        if (component.across == 1) {
+            return row;
+        }
+        WidenRow(row, component.samplesAcross, wide);
+        return wide;
+    }
+    const std::uint32_t near = y / 2;
+    const std::uint32_t far =
+        y % 2 == 0 ? (near == 0 ? 0 : near - 1) : std::min(near + 1, component.samplesDown - 1);
+    WidenRowPair(rows.Row(near), rows.Row(far), component.samplesAcross, wide);
+    return wide;
+}
+
+void RebuildBand(const Picture& picture, unsigned band) {
+    const std::uint32_t first = band * picture.rowsPerBand;
+    const std::uint32_t end = std::min(picture.height, first + picture.rowsPerBand);
+    std::vector<SampleRows> rows;
+    for (const Component& component : picture.components) {
+        rows.emplace_back(component);
+    }
+    const std::size_t wideBytes = 2 * std::size_t{picture.components[0].samplesAcross} + 32;
+    std::vector<std::uint8_t> blueWide(wideBytes);
+    std::vector<std::uint8_t> redWide(wideBytes);
+    for (std::uint32_t y = first; y < end; ++y) {
+        BYTE* pixels = picture.bits + std::size_t{picture.height - 1 - y} * picture.pitch;
+        const std::uint8_t* luma = rows[0].Row(y);
+        if (picture.components.size() == 1) {
+            std::copy_n(luma, picture.width, pixels);
+            continue;
+        }
+        const std::uint8_t* blue = WholeChroma(picture.components[1], rows[1], y, blueWide.data());
+        const std::uint8_t* red = WholeChroma(picture.components[2], rows[2], y, redWide.data());
+        ColoursOfRow(luma, blue, red, picture.width, pixels);
+    }
+}
+
+struct BandTask {
+    const Picture* picture;
+    unsigned band;
+};
+
+void* RunBand(void* task) {
+    const auto* work = static_cast<const BandTask*>(task);
+    RebuildBand(*work->picture, work->band);
+    return nullptr;
+}
+
+// The bands on their own threads, the first on this one; a band whose thread cannot start is
+// rebuilt here too.
+void RebuildInBands(const Picture& picture, unsigned bands) {
+    std::vector<BandTask> tasks(bands);
+    std::vector<pthread_t> threads(bands);
+    std::vector<char> started(bands, 0);
+    pthread_attr_t attributes;
+    const bool ready = pthread_attr_init(&attributes) == 0 &&
+                       pthread_attr_setstacksize(&attributes, kBandStack) == 0;
+    for (unsigned band = 0; band < bands; ++band) {
+        tasks[band] = {&picture, band};
+        if (band > 0 && ready) {
+            started[band] = pthread_create(&threads[band], &attributes, RunBand, &tasks[band]) == 0;
+        }
+    }
+    RebuildBand(picture, 0);
+    for (unsigned band = 1; band < bands; ++band) {
+        if (started[band]) {
+            pthread_join(threads[band], nullptr);
+        } else {
+            RebuildBand(picture, band);
+        }
+    }
+    pthread_attr_destroy(&attributes);
+}
+
+// Whether every component is one this reconstruction handles as libjpeg would.
+bool Handled(const jpeg_decompress_struct& info) {
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
+    const bool colour = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
+    if (info.data_precision != 8 || (!grey && !colour) || info.image_width == 0 ||
+        info.image_height == 0) {
+        return false;
+    }
+    if (grey) {
+        return true;
+    }
+    const jpeg_component_info* luma = &info.comp_info[0];
+    if (luma->h_samp_factor != info.max_h_samp_factor ||
+        luma->v_samp_factor != info.max_v_samp_factor) {
+        return false;
+    }
+    for (int c = 1; c < 3; ++c) {
+        const jpeg_component_info& chroma = info.comp_info[c];
+        const int across = info.max_h_samp_factor / chroma.h_samp_factor;
+        const int down = info.max_v_samp_factor / chroma.v_samp_factor;
+        const bool whole = across * chroma.h_samp_factor == info.max_h_samp_factor &&
+                           down * chroma.v_samp_factor == info.max_v_samp_factor;
+        // Halved down but not across is upsampled by another filter, not written here.
+        const bool known =
+            (across == 1 && down == 1) || (across == 2 && down == 1) || (across == 2 && down == 2);
+        if (!whole || !known || (across == 2 && chroma.downsampled_width < kLeastSmoothWidth)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A progressive file whose scans stop short of a low coefficient's last bit is smoothed by
+// libjpeg across blocks, which is not written here.
+bool FullyDecoded(const jpeg_decompress_struct& info) {
+    if (!info.progressive_mode) {
+        return true;
+    }
+    for (int c = 0; c < info.num_components; ++c) {
+        for (int k = 0; k < 10; ++k) {
+            if (info.coef_bits[c][k] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::uint64_t CoefficientBytes(const jpeg_decompress_struct& info) {
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        bytes += std::uint64_t{info.comp_info[c].width_in_blocks} *
+                 info.comp_info[c].height_in_blocks * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct Decompression {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    Decompression() {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = LeaveOnError;
+        errors.manager.emit_message = NoteWarning;
+        errors.manager.output_message = Silence;
+        jpeg_create_decompress(&info);
+    }
+    ~Decompression() { jpeg_destroy_decompress(&info); }
+    Decompression(const Decompression&) = delete;
+    Decompression& operator=(const Decompression&) = delete;
+};
+
+// The picture's bitmap as FreeImage's accurate load makes it: bottom-up rows of blue, green
+// and red, or grey levels through a grey palette, with the header load's metadata, profile and
+// resolution.
+FIBITMAP* Wrapped(const Picture& picture, bool grey, FIBITMAP* header) {
+    FIBITMAP* bitmap = FreeImage_ConvertFromRawBitsEx(
+        FALSE, picture.bits, FIT_BITMAP, static_cast<int>(picture.width),
+        static_cast<int>(picture.height), static_cast<int>(picture.pitch), grey ? 8 : 24,
+        FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
+    if (!bitmap) {
+        return nullptr;
+    }
+    if (grey) {
+        RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+        for (unsigned level = 0; level < 256; ++level) {
+            const auto value = static_cast<BYTE>(level);
+            palette[level] = {value, value, value, 0};
+        }
+    }
+    FreeImage_CloneMetadata(bitmap, header);
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(header);
+    if (profile->data && profile->size > 0) {
+        FreeImage_CreateICCProfile(bitmap, profile->data, static_cast<long>(profile->size));
+        FreeImage_GetICCProfile(bitmap)->flags = profile->flags;
+    }
+    FreeImage_SetDotsPerMeterX(bitmap, FreeImage_GetDotsPerMeterX(header));
+    FreeImage_SetDotsPerMeterY(bitmap, FreeImage_GetDotsPerMeterY(header));
+    return bitmap;
+}
+
+// The pixels' pages are filled on a thread of their own while the coefficients are decoded.
+class PixelsAhead {
+  public:
+    PixelsAhead(const JpegBandLoad& load, std::size_t bytes)
+        : m_load(load), m_thread([this, bytes] { m_pixels = m_load.allocatePixels(bytes); }) {}
+    ~PixelsAhead() {
+        BYTE* pixels = Take();
+        if (pixels) {
+            m_load.releasePixels(pixels);
+        }
+    }
+    PixelsAhead(const PixelsAhead&) = delete;
+    PixelsAhead& operator=(const PixelsAhead&) = delete;
+
+    BYTE* Take() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        return static_cast<BYTE*>(std::exchange(m_pixels, nullptr));
+    }
+
+  private:
+    const JpegBandLoad& m_load;
+    void* m_pixels = nullptr;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+FIBITMAP* LoadJpegInBands(const char* path, const JpegBandLoad& load) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    if (!file || !load.header) {
+        return nullptr;
+    }
+    Decompression decompression;
+    jpeg_decompress_struct& info = decompression.info;
+    jpeg_stdio_src(&info, file.get());
+    if (!ReadHeader(&info, &decompression.errors) || !Handled(info)) {
+        return nullptr;
+    }
+    Picture picture;
+    picture.width = info.image_width;
+    picture.height = info.image_height;
+    const bool grey = info.num_components == 1;
+    picture.pitch = (std::size_t{picture.width} * (grey ? 1 : 3) + 3) & ~std::size_t{3};
+    const std::size_t pixelBytes = picture.pitch * picture.height;
+    if (CoefficientBytes(info) + pixelBytes > load.memoryBytes) {
+        return nullptr;
+    }
+    PixelsAhead pixels(load, pixelBytes);
+    jvirt_barray_ptr* arrays = nullptr;
+    if (!ReadCoefficients(&info, &decompression.errors, &arrays) || !FullyDecoded(info)) {
+        return nullptr;
+    }
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& from = info.comp_info[c];
+        if (!from.quant_table) {
+            return nullptr;
+        }
+        Component component;
+        component.blockRows.resize(from.height_in_blocks);
+        if (!RowsOf(&info, &decompression.errors, arrays[c], from.height_in_blocks,
+                    component.blockRows.data())) {
+            return nullptr;
+        }
+        component.steps = from.quant_table->quantval;
+        component.blocksAcross = from.width_in_blocks;
+        component.samplesAcross = from.downsampled_width;
+        component.samplesDown = from.downsampled_height;
+        component.across = static_cast<unsigned>(info.max_h_samp_factor / from.h_samp_factor);
+        component.down = static_cast<unsigned>(info.max_v_samp_factor / from.v_samp_factor);
+        if (grey) {
+            component.across = component.down = 1;
+        }
+        picture.components.push_back(std::move(component));
+    }
+    picture.bits = pixels.Take();
+    if (!picture.bits) {
+        return nullptr;
+    }
+    // Bands are whole rows of blocks of the largest component, so no band shares a block row.
+    const std::uint32_t blockRowPixels =
+        static_cast<std::uint32_t>(kBlockSide * (grey ? 1 : info.max_v_samp_factor));
+    const std::uint32_t blockRows = (picture.height + blockRowPixels - 1) / blockRowPixels;
+    const unsigned bands = std::clamp<unsigned>(std::min(load.threads, kMaxBands), 1, blockRows);
+    picture.rowsPerBand = (blockRows + bands - 1) / bands * blockRowPixels;
+    RebuildInBands(picture, (picture.height + picture.rowsPerBand - 1) / picture.rowsPerBand);
+    FIBITMAP* bitmap = Wrapped(picture, grey, load.header);
+    if (!bitmap) {
+        load.releasePixels(picture.bits);
+    }
+    return bitmap;
+}

@@ -1,0 +1,36 @@
+// A JPEG read once and rebuilt on several threads.
+//
+// FreeImage reads a JPEG with libjpeg one row of blocks at a time, on one thread: entropy
+// decoding, the inverse transform, upsampling and colour conversion in turn. Here libjpeg only
+// decodes the coefficients, the one step that cannot be split; the rest runs in bands of block
+// rows, a band a thread (JpegSamples.h), straight into the picture's rows. The picture is the one
+// FreeImage's JPEG_ACCURATE load gives, byte for byte, with the metadata, profile and resolution
+// of FreeImage's own header-only load.
+//
+// Only the JPEGs whose reconstruction is written here are taken: 8-bit samples, grey or YCbCr
+// with chroma whole, halved across, or halved both ways, each chroma plane at least three
+// samples wide, every coefficient fully decoded. Every other file, a file libjpeg warns about,
+// and a picture whose coefficients would not fit the memory left are declined, and the caller
+// loads them through FreeImage as before.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <cstddef>
+#include <cstdint>
+
+struct JpegBandLoad {
+    // FreeImage's header-only load of the same file (FIF_LOAD_NOPIXELS), which stays the caller's.
+    FIBITMAP* header = nullptr;
+    // Threads the reconstruction may run on, this one among them.
+    unsigned threads = 1;
+    // The bytes the coefficients and the picture together may take.
+    std::uint64_t memoryBytes = 0;
+    // Where the picture's rows go: a zeroed block of at least `bytes`, or null. The block stays
+    // the caller's; it is handed back to `releasePixels` only when the load declines.
+    void* (*allocatePixels)(std::size_t bytes) = nullptr;
+    void (*releasePixels)(void* pixels) = nullptr;
+};
+
+// The picture, whose pixels are the block `allocatePixels` gave; null when the file is declined.
+FIBITMAP* LoadJpegInBands(const char* path, const JpegBandLoad& load);
