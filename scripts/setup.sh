@@ -6,7 +6,7 @@ KORVEL_JOBS=${KORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 KORVEL_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    libfreeimage-dev liblcms2-dev zlib1g-dev qt6-base-dev
+    libfreeimage-dev liblcms2-dev zlib1g-dev libjpeg62-turbo-dev qt6-base-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     python3-pil
     clang clang-format libclang-rt-14-dev

@@ -25,43 +25,52 @@ constexpr std::int32_t k2_053119869 = 16819;
 constexpr std::int32_t k2_562915447 = 20995;
 constexpr std::int32_t k3_072711026 = 25172;
 
-constexpr std::int32_t Descale(std::int32_t value, int bits) {
-    return (value + (std::int32_t{1} << (bits - 1))) >> bits;
+// The transform's sums and products wrap at 32 bits, as a vector lane's do. The coefficients
+// and steps that a file may hold can overflow them, and every instruction set must still give
+// the same bytes; the coefficients that an encoder makes of a picture stay far from the limit.
+using Wrapping = std::uint32_t;
+
+constexpr Wrapping Wrapped(std::int32_t value) {
+    return static_cast<Wrapping>(value);
+}
+
+constexpr std::int32_t Descale(Wrapping value, int bits) {
+    return static_cast<std::int32_t>(value + (Wrapping{1} << (bits - 1))) >> bits;
 }
 
 // One 1-D inverse transform of eight values `step` apart, descaled by `bits`.
 void Transform8(const std::int32_t* in, std::ptrdiff_t step, std::int32_t* out,
                 std::ptrdiff_t outStep, int bits) {
-    const auto at = [&](int k) { return in[k * step]; };
-    std::int32_t z2 = at(2);
-    std::int32_t z3 = at(6);
-    std::int32_t z1 = (z2 + z3) * k0_541196100;
-    const std::int32_t even2 = z1 - z3 * k1_847759065;
-    const std::int32_t even3 = z1 + z2 * k0_765366865;
-    const std::int32_t even0 = (at(0) + at(4)) * (std::int32_t{1} << kFractionBits);
-    const std::int32_t even1 = (at(0) - at(4)) * (std::int32_t{1} << kFractionBits);
-    const std::int32_t sum10 = even0 + even3;
-    const std::int32_t sum13 = even0 - even3;
-    const std::int32_t sum11 = even1 + even2;
-    const std::int32_t sum12 = even1 - even2;
+    const auto at = [&](int k) { return Wrapped(in[k * step]); };
+    Wrapping z2 = at(2);
+    Wrapping z3 = at(6);
+    Wrapping z1 = (z2 + z3) * Wrapped(k0_541196100);
+    const Wrapping even2 = z1 - z3 * Wrapped(k1_847759065);
+    const Wrapping even3 = z1 + z2 * Wrapped(k0_765366865);
+    const Wrapping even0 = (at(0) + at(4)) << kFractionBits;
+    const Wrapping even1 = (at(0) - at(4)) << kFractionBits;
+    const Wrapping sum10 = even0 + even3;
+    const Wrapping sum13 = even0 - even3;
+    const Wrapping sum11 = even1 + even2;
+    const Wrapping sum12 = even1 - even2;
 
-    std::int32_t odd0 = at(7);
-    std::int32_t odd1 = at(5);
-    std::int32_t odd2 = at(3);
-    std::int32_t odd3 = at(1);
+    Wrapping odd0 = at(7);
+    Wrapping odd1 = at(5);
+    Wrapping odd2 = at(3);
+    Wrapping odd3 = at(1);
     z1 = odd0 + odd3;
     z2 = odd1 + odd2;
     z3 = odd0 + odd2;
-    std::int32_t z4 = odd1 + odd3;
-    const std::int32_t z5 = (z3 + z4) * k1_175875602;
-    odd0 *= k0_298631336;
-    odd1 *= k2_053119869;
-    odd2 *= k3_072711026;
-    odd3 *= k1_501321110;
-    z1 *= -k0_899976223;
-    z2 *= -k2_562915447;
-    z3 = z3 * -k1_961570560 + z5;
-    z4 = z4 * -k0_390180644 + z5;
+    Wrapping z4 = odd1 + odd3;
+    const Wrapping z5 = (z3 + z4) * Wrapped(k1_175875602);
+    odd0 *= Wrapped(k0_298631336);
+    odd1 *= Wrapped(k2_053119869);
+    odd2 *= Wrapped(k3_072711026);
+    odd3 *= Wrapped(k1_501321110);
+    z1 *= Wrapped(-k0_899976223);
+    z2 *= Wrapped(-k2_562915447);
+    z3 = z3 * Wrapped(-k1_961570560) + z5;
+    z4 = z4 * Wrapped(-k0_390180644) + z5;
     odd0 += z1 + z3;
     odd1 += z2 + z4;
     odd2 += z2 + z3;
