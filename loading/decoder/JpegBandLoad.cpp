@@ -1,5 +1,7 @@
 #include "loading/decoder/JpegBandLoad.h"
 
+#include "kernels/InstructionSet.h"
+#include "loading/decoder/JpegCoefficientRows.h"
 #include "loading/decoder/JpegSamples.h"
 
 #include <pthread.h>
@@ -7,19 +9,17 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
-// libjpeg's header needs the types it uses declared first.
-#include <jpeglib.h>
-
 namespace {
 
 // The most bands a picture is cut into; past this the entropy decode alone sets the time.
 constexpr unsigned kMaxBands = 16;
-constexpr std::size_t kBandStack = std::size_t{256} << 10;
+constexpr std::size_t kHelperStack = std::size_t{256} << 10;
 constexpr int kBlockSide = DCTSIZE;
 // A reconstruction of chroma upsampling that libjpeg does smoothly only from this width on.
 constexpr unsigned kLeastSmoothWidth = 3;
@@ -76,8 +76,9 @@ bool RowsOf(jpeg_decompress_struct* info, JpegErrors* errors, jvirt_barray_ptr a
 
 // How one component's samples relate to the picture's pixels.
 struct Component {
-    std::vector<JBLOCKROW> blockRows;
-    const std::uint16_t* steps = nullptr;
+    int index = 0;
+    // libjpeg's own, whose quantization table is set once the component's first scan starts.
+    const jpeg_component_info* info = nullptr;
     std::uint32_t blocksAcross = 0;
     std::uint32_t samplesAcross = 0;  // before upsampling: libjpeg's downsampled width
     std::uint32_t samplesDown = 0;
@@ -87,6 +88,7 @@ struct Component {
 
 struct Picture {
     std::vector<Component> components;
+    CoefficientRows* coefficients = nullptr;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t rowsPerBand = 0;  // pixel rows of each band but the last
@@ -95,22 +97,30 @@ struct Picture {
 };
 
 // The sample rows of one component that a band reads, each block row rebuilt once when first
-// read. Rows are read in order, and at most two block rows at once, so three are kept.
+// read, after which its coefficients are released. Rows are read in order, and at most two
+// block rows at once, so three are kept.
 class SampleRows {
   public:
-    explicit SampleRows(const Component& component)
+    SampleRows(const Component& component, CoefficientRows& coefficients)
         : m_component(component),
+          m_coefficients(coefficients),
           m_stride(std::size_t{component.blocksAcross} * kBlockSide),
           m_samples(3 * kBlockSide * m_stride) {}
 
+    // Null when the coefficients are not there: the decode failed.
     const std::uint8_t* Row(std::uint32_t row) {
         const std::uint32_t blockRow = row / kBlockSide;
         const unsigned slot = blockRow % 3;
         std::uint8_t* samples = m_samples.data() + slot * kBlockSide * m_stride;
         if (m_held[slot] != blockRow) {
-            InverseTransformBlocks(m_component.blockRows[blockRow][0], m_component.blocksAcross,
-                                   m_component.steps, samples,
+            const JBLOCK* blocks = m_coefficients.Row(m_component.index, blockRow);
+            const JQUANT_TBL* steps = m_component.info->quant_table;
+            if (!blocks || !steps) {
+                return nullptr;
+            }
+            InverseTransformBlocks(blocks[0], m_component.blocksAcross, steps->quantval, samples,
                                    static_cast<std::ptrdiff_t>(m_stride));
+            m_coefficients.Release(m_component.index, blockRow + 1);
             m_held[slot] = blockRow;
         }
         return samples + (row % kBlockSide) * m_stride;
@@ -118,6 +128,7 @@ class SampleRows {
 
   private:
     const Component& m_component;
+    CoefficientRows& m_coefficients;
     std::size_t m_stride;
     std::vector<std::uint8_t> m_samples;
     std::uint32_t m_held[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
@@ -125,11 +136,12 @@ class SampleRows {
 
 // Chroma of pixel row `y`, whole: libjpeg upsamples halved rows from the sample row the pixel
 // row lies in and the one on its side, the first and last real rows standing in past the edges.
+// Null when the coefficients are not there.
 const std::uint8_t* WholeChroma(const Component& component, SampleRows& rows, std::uint32_t y,
                                 std::uint8_t* wide) {
     if (component.down == 1) {
         const std::uint8_t* row = rows.Row(y);
-        if (component.across == 1) {
+        if (component.across == 1 || !row) {
             return row;
         }
         WidenRow(row, component.samplesAcross, wide);
@@ -138,68 +150,103 @@ const std::uint8_t* WholeChroma(const Component& component, SampleRows& rows, st
     const std::uint32_t near = y / 2;
     const std::uint32_t far =
         y % 2 == 0 ? (near == 0 ? 0 : near - 1) : std::min(near + 1, component.samplesDown - 1);
-    WidenRowPair(rows.Row(near), rows.Row(far), component.samplesAcross, wide);
+    // The row below is read first: it is the later one to be decoded.
+    const std::uint8_t* farRow = rows.Row(far);
+    const std::uint8_t* nearRow = rows.Row(near);
+    if (!farRow || !nearRow) {
+        return nullptr;
+    }
+    WidenRowPair(nearRow, farRow, component.samplesAcross, wide);
     return wide;
 }
 
-void RebuildBand(const Picture& picture, unsigned band) {
+// Whether every row of the band was rebuilt.
+bool RebuildBand(const Picture& picture, unsigned band) {
     const std::uint32_t first = band * picture.rowsPerBand;
     const std::uint32_t end = std::min(picture.height, first + picture.rowsPerBand);
     std::vector<SampleRows> rows;
     for (const Component& component : picture.components) {
-        rows.emplace_back(component);
+        rows.emplace_back(component, *picture.coefficients);
     }
     const std::size_t wideBytes = 2 * std::size_t{picture.components[0].samplesAcross} + 32;
     std::vector<std::uint8_t> blueWide(wideBytes);
     std::vector<std::uint8_t> redWide(wideBytes);
     for (std::uint32_t y = first; y < end; ++y) {
         BYTE* pixels = picture.bits + std::size_t{picture.height - 1 - y} * picture.pitch;
-        const std::uint8_t* luma = rows[0].Row(y);
         if (picture.components.size() == 1) {
-            std::copy_n(luma, picture.width, pixels);
+            const std::uint8_t* grey = rows[0].Row(y);
+            if (!grey) {
+                return false;
+            }
+            std::copy_n(grey, picture.width, pixels);
             continue;
         }
         const std::uint8_t* blue = WholeChroma(picture.components[1], rows[1], y, blueWide.data());
         const std::uint8_t* red = WholeChroma(picture.components[2], rows[2], y, redWide.data());
+        const std::uint8_t* luma = rows[0].Row(y);
+        if (!blue || !red || !luma) {
+            return false;
+        }
         ColoursOfRow(luma, blue, red, picture.width, pixels);
     }
+    return true;
 }
 
-struct BandTask {
-    const Picture* picture;
-    unsigned band;
+// Work on a thread of its own, with a small stack; where the thread cannot start, the work is
+// done by whoever joins it.
+class HelperThread {
+  public:
+    explicit HelperThread(std::function<bool()> work) : m_work(std::move(work)) {
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) == 0) {
+            m_started = pthread_attr_setstacksize(&attributes, kHelperStack) == 0 &&
+                        pthread_create(&m_thread, &attributes, Run, this) == 0;
+            pthread_attr_destroy(&attributes);
+        }
+    }
+    ~HelperThread() { Join(); }
+    HelperThread(const HelperThread&) = delete;
+    HelperThread& operator=(const HelperThread&) = delete;
+
+    bool Started() const { return m_started; }
+
+    // Whether the work succeeded.
+    bool Join() {
+        if (m_started) {
+            pthread_join(m_thread, nullptr);
+            m_started = false;
+        } else if (m_work) {
+            m_done = m_work();
+        }
+        m_work = nullptr;
+        return m_done;
+    }
+
+  private:
+    static void* Run(void* self) {
+        auto* helper = static_cast<HelperThread*>(self);
+        helper->m_done = helper->m_work();
+        return nullptr;
+    }
+
+    std::function<bool()> m_work;
+    pthread_t m_thread{};
+    bool m_started = false;
+    bool m_done = false;
 };
 
-void* RunBand(void* task) {
-    const auto* work = static_cast<const BandTask*>(task);
-    RebuildBand(*work->picture, work->band);
-    return nullptr;
-}
-
-// The bands on their own threads, the first on this one; a band whose thread cannot start is
-// rebuilt here too.
-void RebuildInBands(const Picture& picture, unsigned bands) {
-    std::vector<BandTask> tasks(bands);
-    std::vector<pthread_t> threads(bands);
-    std::vector<char> started(bands, 0);
-    pthread_attr_t attributes;
-    const bool ready = pthread_attr_init(&attributes) == 0 &&
-                       pthread_attr_setstacksize(&attributes, kBandStack) == 0;
-    for (unsigned band = 0; band < bands; ++band) {
-        tasks[band] = {&picture, band};
-        if (band > 0 && ready) {
-            started[band] = pthread_create(&threads[band], &attributes, RunBand, &tasks[band]) == 0;
-        }
-    }
-    RebuildBand(picture, 0);
+// The bands of a decoded picture, the first on this thread, the others on helpers.
+bool RebuildInBands(const Picture& picture, unsigned bands) {
+    std::vector<std::unique_ptr<HelperThread>> helpers;
     for (unsigned band = 1; band < bands; ++band) {
-        if (started[band]) {
-            pthread_join(threads[band], nullptr);
-        } else {
-            RebuildBand(picture, band);
-        }
+        helpers.push_back(std::make_unique<HelperThread>(
+            [&picture, band] { return RebuildBand(picture, band); }));
     }
-    pthread_attr_destroy(&attributes);
+    bool rebuilt = RebuildBand(picture, 0);
+    for (const std::unique_ptr<HelperThread>& helper : helpers) {
+        rebuilt = helper->Join() && rebuilt;
+    }
+    return rebuilt;
 }
 
 // Whether every component is one this reconstruction handles as libjpeg would.
@@ -334,6 +381,100 @@ class PixelsAhead {
     std::thread m_thread;
 };
 
+std::vector<Component> ComponentsOf(const jpeg_decompress_struct& info) {
+    std::vector<Component> components;
+    const bool grey = info.num_components == 1;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& from = info.comp_info[c];
+        Component component;
+        component.index = c;
+        component.info = &from;
+        component.blocksAcross = from.width_in_blocks;
+        component.samplesAcross = from.downsampled_width;
+        component.samplesDown = from.downsampled_height;
+        if (!grey) {
+            component.across = static_cast<unsigned>(info.max_h_samp_factor / from.h_samp_factor);
+            component.down = static_cast<unsigned>(info.max_v_samp_factor / from.v_samp_factor);
+        }
+        components.push_back(component);
+    }
+    return components;
+}
+
+// A file of one scan: libjpeg decodes on this thread into a ring of coefficient rows, and one
+// helper rebuilds the picture a row behind it; with the vector steps one thread keeps pace. The
+// picture's pixels, or null when the decode or the rebuild failed.
+BYTE* RebuildBehindTheDecode(Decompression& decompression, Picture& picture, PixelsAhead& pixels,
+                             const JpegBandLoad& load) {
+    CoefficientRing ring(decompression.info);
+    picture.coefficients = &ring;
+    picture.rowsPerBand = picture.height;
+    BYTE* bits = nullptr;
+    HelperThread follower([&] {
+        bits = pixels.Take();
+        picture.bits = bits;
+        if (!bits) {
+            ring.Abandon();
+            return false;
+        }
+        return RebuildBand(picture, 0);
+    });
+    jvirt_barray_ptr* arrays = nullptr;
+    // Without its reader the ring would stop the decode once full.
+    const bool decoded =
+        follower.Started() && ReadCoefficients(&decompression.info, &decompression.errors, &arrays);
+    if (decoded) {
+        ring.Finish();
+    } else {
+        ring.Abandon();
+    }
+    const bool rebuilt = follower.Join();
+    if (!decoded || !rebuilt) {
+        if (bits) {
+            load.releasePixels(bits);
+        }
+        return nullptr;
+    }
+    return bits;
+}
+
+// Any other file: libjpeg decodes all of it, then the picture is rebuilt in bands, one a thread.
+BYTE* RebuildAfterTheDecode(Decompression& decompression, Picture& picture, PixelsAhead& pixels,
+                            const JpegBandLoad& load) {
+    jpeg_decompress_struct& info = decompression.info;
+    jvirt_barray_ptr* arrays = nullptr;
+    if (!ReadCoefficients(&info, &decompression.errors, &arrays) || !FullyDecoded(info)) {
+        return nullptr;
+    }
+    std::vector<std::vector<JBLOCKROW>> rows(static_cast<std::size_t>(info.num_components));
+    for (int c = 0; c < info.num_components; ++c) {
+        auto& component = rows[static_cast<std::size_t>(c)];
+        component.resize(info.comp_info[c].height_in_blocks);
+        if (!RowsOf(&info, &decompression.errors, arrays[c], info.comp_info[c].height_in_blocks,
+                    component.data())) {
+            return nullptr;
+        }
+    }
+    WholeCoefficients whole(std::move(rows));
+    picture.coefficients = &whole;
+    picture.bits = pixels.Take();
+    if (!picture.bits) {
+        return nullptr;
+    }
+    // Bands are whole rows of blocks of the largest component, so no band shares a block row.
+    const std::uint32_t blockRowPixels = static_cast<std::uint32_t>(
+        kBlockSide * (info.num_components == 1 ? 1 : info.max_v_samp_factor));
+    const std::uint32_t blockRows = (picture.height + blockRowPixels - 1) / blockRowPixels;
+    const unsigned bands = std::clamp<unsigned>(std::min(load.threads, kMaxBands), 1, blockRows);
+    picture.rowsPerBand = (blockRows + bands - 1) / bands * blockRowPixels;
+    if (!RebuildInBands(picture,
+                        (picture.height + picture.rowsPerBand - 1) / picture.rowsPerBand)) {
+        load.releasePixels(picture.bits);
+        return nullptr;
+    }
+    return picture.bits;
+}
+
 }  // namespace
 
 FIBITMAP* LoadJpegInBands(const char* path, const JpegBandLoad& load) {
@@ -350,53 +491,23 @@ FIBITMAP* LoadJpegInBands(const char* path, const JpegBandLoad& load) {
     Picture picture;
     picture.width = info.image_width;
     picture.height = info.image_height;
+    picture.components = ComponentsOf(info);
     const bool grey = info.num_components == 1;
     picture.pitch = (std::size_t{picture.width} * (grey ? 1 : 3) + 3) & ~std::size_t{3};
     const std::size_t pixelBytes = picture.pitch * picture.height;
-    if (CoefficientBytes(info) + pixelBytes > load.memoryBytes) {
+    const bool behind = jpeg_has_multiple_scans(&info) == FALSE && RunsAvx2();
+    if ((behind ? 0 : CoefficientBytes(info)) + pixelBytes > load.memoryBytes) {
         return nullptr;
     }
     PixelsAhead pixels(load, pixelBytes);
-    jvirt_barray_ptr* arrays = nullptr;
-    if (!ReadCoefficients(&info, &decompression.errors, &arrays) || !FullyDecoded(info)) {
+    BYTE* bits = behind ? RebuildBehindTheDecode(decompression, picture, pixels, load)
+                        : RebuildAfterTheDecode(decompression, picture, pixels, load);
+    if (!bits) {
         return nullptr;
     }
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& from = info.comp_info[c];
-        if (!from.quant_table) {
-            return nullptr;
-        }
-        Component component;
-        component.blockRows.resize(from.height_in_blocks);
-        if (!RowsOf(&info, &decompression.errors, arrays[c], from.height_in_blocks,
-                    component.blockRows.data())) {
-            return nullptr;
-        }
-        component.steps = from.quant_table->quantval;
-        component.blocksAcross = from.width_in_blocks;
-        component.samplesAcross = from.downsampled_width;
-        component.samplesDown = from.downsampled_height;
-        component.across = static_cast<unsigned>(info.max_h_samp_factor / from.h_samp_factor);
-        component.down = static_cast<unsigned>(info.max_v_samp_factor / from.v_samp_factor);
-        if (grey) {
-            component.across = component.down = 1;
-        }
-        picture.components.push_back(std::move(component));
-    }
-    picture.bits = pixels.Take();
-    if (!picture.bits) {
-        return nullptr;
-    }
-    // Bands are whole rows of blocks of the largest component, so no band shares a block row.
-    const std::uint32_t blockRowPixels =
-        static_cast<std::uint32_t>(kBlockSide * (grey ? 1 : info.max_v_samp_factor));
-    const std::uint32_t blockRows = (picture.height + blockRowPixels - 1) / blockRowPixels;
-    const unsigned bands = std::clamp<unsigned>(std::min(load.threads, kMaxBands), 1, blockRows);
-    picture.rowsPerBand = (blockRows + bands - 1) / bands * blockRowPixels;
-    RebuildInBands(picture, (picture.height + picture.rowsPerBand - 1) / picture.rowsPerBand);
     FIBITMAP* bitmap = Wrapped(picture, grey, load.header);
     if (!bitmap) {
-        load.releasePixels(picture.bits);
+        load.releasePixels(bits);
     }
     return bitmap;
 }

@@ -129,6 +129,10 @@ const SameRow kSameRows[] = {
     {"progressive", 75, 61, kSuperb | JPEG_PROGRESSIVE | JPEG_SUBSAMPLING_420, Content::kBoth,
      false, 4},
     {"one pixel", 1, 1, kSuperb | JPEG_SUBSAMPLING_444, Content::kNoise, false, 4},
+    // Taller than the rows of coefficients held while a file of one scan is decoded.
+    {"4:2:0 tall", 40, 700, kSuperb | JPEG_SUBSAMPLING_420, Content::kBoth, false, 4},
+    {"4:2:2 tall", 30, 500, kSuperb | JPEG_SUBSAMPLING_422, Content::kBoth, false, 4},
+    {"grey tall", 24, 900, kSuperb, Content::kBoth, true, 4},
     {"grey", 53, 37, kSuperb, Content::kBoth, true, 3},
     {"grey progressive", 40, 24, kSuperb | JPEG_PROGRESSIVE, Content::kGradient, true, 2},
 };
@@ -202,6 +206,8 @@ std::string Truncated(const std::string& path, double kept) {
 TEST_F(JpegBandLoadTest, LeavesToFreeImageWhatItDoesNotRebuild) {
     const BitmapHandle made = MakeContent(64, 48, Content::kBoth, 3);
     const std::string plain = Saved(made.get(), kSuperb | JPEG_SUBSAMPLING_420, "plain.jpg");
+    const std::string progressive =
+        Saved(made.get(), kSuperb | JPEG_PROGRESSIVE | JPEG_SUBSAMPLING_420, "progressive.jpg");
     struct Row {
         const char* name;
         std::string path;
@@ -215,7 +221,10 @@ TEST_F(JpegBandLoadTest, LeavesToFreeImageWhatItDoesNotRebuild) {
                "narrow.jpg"),
          std::uint64_t{1} << 32},
         {"cut short", Truncated(plain, 0.6), std::uint64_t{1} << 32},
-        {"coefficients past the memory", plain, 64 * 48 * 3 + 1000},
+        {"progressive, cut short", Truncated(progressive, 0.6), std::uint64_t{1} << 32},
+        // A file of several scans holds all its coefficients; one of one scan only a few rows.
+        {"coefficients past the memory", progressive, 64 * 48 * 3 + 1000},
+        {"pixels past the memory", plain, 64 * 48 * 3 - 1},
     };
     for (const Row& row : rows) {
         allocations = {};
@@ -223,7 +232,12 @@ TEST_F(JpegBandLoadTest, LeavesToFreeImageWhatItDoesNotRebuild) {
         EXPECT_FALSE(loaded.picture) << row.name;
         EXPECT_EQ(allocations.given, allocations.released) << row.name;
     }
-    EXPECT_TRUE(LoadInBands(plain, 3).picture);
+    EXPECT_TRUE(LoadInBands(progressive, 3).picture);
+    // Rebuilt behind its decode, which the vector steps keep pace with, a file of one scan needs
+    // memory for its pixels only.
+    if (RunsAvx2()) {
+        EXPECT_TRUE(LoadInBands(plain, 3, 64 * 48 * 3).picture);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#include "loading/decoder/JpegCoefficientRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <jerror.h>
+
+CoefficientRing::CoefficientRing(jpeg_decompress_struct& info, unsigned accessesHeld)
+    : m_info(info),
+      m_accessesHeld(std::max(accessesHeld, 3u)),
+      m_request(info.mem->request_virt_barray),
+      m_access(info.mem->access_virt_barray) {
+    info.client_data = this;
+    info.mem->request_virt_barray = Request;
+    info.mem->access_virt_barray = Access;
+}
+
+CoefficientRing::~CoefficientRing() {
+    m_info.mem->request_virt_barray = m_request;
+    m_info.mem->access_virt_barray = m_access;
+    m_info.client_data = nullptr;
+}
+
+CoefficientRing& CoefficientRing::Of(j_common_ptr info) {
+    return *static_cast<CoefficientRing*>(info->client_data);
+}
+
+CoefficientRing::Ring* CoefficientRing::Find(jvirt_barray_ptr array) {
+    for (const std::unique_ptr<Ring>& ring : m_rings) {
+        if (reinterpret_cast<jvirt_barray_ptr>(ring.get()) == array) {
+            return ring.get();
+        }
+    }
+    return nullptr;
+}
+
+// A handle that is a ring, not an array of libjpeg's: only Access ever reads it.
+jvirt_barray_ptr CoefficientRing::Request(j_common_ptr info, int, boolean preZero,
+                                          JDIMENSION blocksPerRow, JDIMENSION rows,
+                                          JDIMENSION maxAccess) {
+    CoefficientRing& self = Of(info);
+    auto ring = std::make_unique<Ring>();
+    ring->blocksPerRow = blocksPerRow;
+    ring->rows = rows;
+    ring->slots = self.m_accessesHeld * std::max<JDIMENSION>(maxAccess, 1);
+    ring->cleared = preZero != FALSE;
+    ring->blocks = std::make_unique<JBLOCK[]>(std::size_t{ring->slots} * blocksPerRow);
+    ring->handedOut.resize(std::max<JDIMENSION>(maxAccess, 1));
+    const std::lock_guard lock(self.m_mutex);
+    self.m_rings.push_back(std::move(ring));
+    return reinterpret_cast<jvirt_barray_ptr>(self.m_rings.back().get());
+}
+
+// The ring of `array` once `count` rows from `start` fit in it; null when the array is not a
+// ring. Rows before `start` are decoded: the reader may have them.
+CoefficientRing::Ring* CoefficientRing::Admit(jvirt_barray_ptr array, JDIMENSION start,
+                                              JDIMENSION count, bool& refused) {
+    std::unique_lock lock(m_mutex);
+    Ring* ring = Find(array);
+    if (!ring) {
+        return nullptr;
+    }
+    if (count > ring->handedOut.size() || start + count > ring->rows) {
+        refused = true;
+        return ring;
+    }
+    ring->written = std::max(ring->written, static_cast<std::uint32_t>(start));
+    m_changed.notify_all();
+    m_changed.wait(lock,
+                   [&] { return m_abandoned || start + count <= ring->released + ring->slots; });
+    return ring;
+}
+
+// libjpeg leaves by jumping out of ERREXIT, which must find nothing here to destroy.
+JBLOCKARRAY CoefficientRing::Access(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION start,
+                                    JDIMENSION count, boolean writable) {
+    CoefficientRing& self = Of(info);
+    bool refused = false;
+    Ring* ring = self.Admit(array, start, count, refused);
+    if (!ring) {
+        return self.m_access(info, array, start, count, writable);
+    }
+    if (refused) {
+        ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
+    }
+    // The reader has released these slots, and reads no row at or past `written`.
+    for (JDIMENSION i = 0; i < count; ++i) {
+        JBLOCK* row = self.Slot(*ring, start + i);
+        if (ring->cleared) {
+            std::memset(row, 0, sizeof(JBLOCK) * ring->blocksPerRow);
+        }
+        ring->handedOut[i] = row;
+    }
+    return ring->handedOut.data();
+}
+
+void CoefficientRing::Finish() {
+    const std::lock_guard lock(m_mutex);
+    for (const std::unique_ptr<Ring>& ring : m_rings) {
+        ring->written = ring->rows;
+    }
+    m_finished = true;
+    m_changed.notify_all();
+}
+
+void CoefficientRing::Abandon() {
+    const std::lock_guard lock(m_mutex);
+    m_abandoned = true;
+    m_changed.notify_all();
+}
+
+const JBLOCK* CoefficientRing::Row(int component, std::uint32_t row) {
+    std::unique_lock lock(m_mutex);
+    const auto index = static_cast<std::size_t>(component);
+    const auto decoded = [&] { return index < m_rings.size() && row < m_rings[index]->written; };
+    m_changed.wait(lock, [&] { return m_abandoned || m_finished || decoded(); });
+    return !m_abandoned && decoded() ? Slot(*m_rings[index], row) : nullptr;
+}
+
+void CoefficientRing::Release(int component, std::uint32_t row) {
+    const std::lock_guard lock(m_mutex);
+    Ring& ring = *m_rings[static_cast<std::size_t>(component)];
+    ring.released = std::max(ring.released, row);
+    m_changed.notify_all();
+}
