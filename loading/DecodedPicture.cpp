@@ -45,23 +45,6 @@ bool SealAgainstChange(int descriptor) {
     return seals >= 0 && (seals & kAnswerSeals) == kAnswerSeals;
 }
 
-bool WriteExactly(int descriptor, const void* data, std::uint64_t size, std::uint64_t offset) {
-    const auto* bytes = static_cast<const BYTE*>(data);
-    while (size > 0) {
-        const ssize_t written = pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::uint64_t>(written);
-        offset += static_cast<std::uint64_t>(written);
-    }
-    return true;
-}
-
 bool ReadExactly(int descriptor, void* data, std::uint64_t size, std::uint64_t offset) {
     auto* bytes = static_cast<BYTE*>(data);
     while (size > 0) {
@@ -281,6 +264,23 @@ AnswerStatus RebuildPicture(int descriptor, const DecodedPictureHeader& header,
 }
 
 }  // namespace
+
+bool WriteExactly(int descriptor, const void* data, std::uint64_t size, std::uint64_t offset) {
+    const auto* bytes = static_cast<const BYTE*>(data);
+    while (size > 0) {
+        const ssize_t written = pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::uint64_t>(written);
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
 
 DecodedPictureWriter::DecodedPictureWriter(int descriptor) : m_descriptor(descriptor) {
     m_header.magic = kDecodedPictureMagic;

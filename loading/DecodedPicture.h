@@ -128,6 +128,9 @@ struct DecoderMessage {
     bool operator==(const DecoderMessage&) const = default;
 };
 
+// Writes all `size` bytes at `offset` of the file on `descriptor`, past interruptions.
+bool WriteExactly(int descriptor, const void* data, std::uint64_t size, std::uint64_t offset);
+
 // Written by the decoder, in this order: Begin, any number of AddMessage, one Finish….
 // Every call reports whether the memory file took the write.
 class DecodedPictureWriter {

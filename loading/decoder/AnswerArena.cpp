@@ -261,7 +261,7 @@ void Populate(void* address, std::size_t length) {
 // The block ends where its pages end, so that the guard page follows its last byte as closely
 // as the alignment allows. The pages are filled outside the lock: the helper threads allocate
 // and free as they start and end.
-void* AllocateLarge(std::size_t size, bool scratch) {
+void* AllocateLarge(std::size_t size, bool scratch, bool filled) {
     const std::size_t page = PageSize();
     if (size > SIZE_MAX - 3 * page || !Reserve((size + page - 1) & ~(page - 1))) {
         return nullptr;
@@ -277,7 +277,7 @@ void* AllocateLarge(std::size_t size, bool scratch) {
         Release((size + page - 1) & ~(page - 1));
         return nullptr;
     }
-    if (!scratch) {
+    if (!scratch && filled) {
         Populate(block, length);
     }
     return static_cast<char*>(block) + ((length - size) & ~(kBlockAlignment - 1));
@@ -396,8 +396,8 @@ bool AllocationRefused() {
     return refused.load();
 }
 
-void* AllocateInAnswerFile(std::size_t size) {
-    return AllocateLarge(size == 0 ? 1 : size, false);
+void* AllocateInAnswerFile(std::size_t size, bool filled) {
+    return AllocateLarge(size == 0 ? 1 : size, false, filled);
 }
 
 std::optional<std::uint64_t> AnswerFileOffsetOf(const void* address) {
@@ -428,7 +428,7 @@ extern "C" {
 
 void* malloc(std::size_t size) {
     if (size >= kArenaThreshold) {
-        if (void* block = AllocateLarge(size, scratchOnThisThread)) {
+        if (void* block = AllocateLarge(size, scratchOnThisThread, true)) {
             return block;
         }
     }
@@ -442,7 +442,7 @@ void* calloc(std::size_t count, std::size_t size) {
         return nullptr;
     }
     if (bytes >= kArenaThreshold) {
-        if (void* block = AllocateLarge(bytes, scratchOnThisThread)) {
+        if (void* block = AllocateLarge(bytes, scratchOnThisThread, true)) {
             return block;
         }
     }

@@ -21,8 +21,10 @@ void StartAnswerArena(int descriptor, std::uint64_t firstOffset);
 // damaged. Blocks of the arena and from before it have none.
 void CheckBlockGuard(const void* block);
 
-// A block in the answer file whatever its size; null when the file cannot take it.
-void* AllocateInAnswerFile(std::size_t size);
+// A block in the answer file whatever its size; null when the file cannot take it. Its pages
+// are filled now unless `filled` is false: then they come as the block is first touched, or as
+// the file is written where the block lies.
+void* AllocateInAnswerFile(std::size_t size, bool filled = true);
 
 // The file offset of `address` when it lies inside a live block of the arena.
 std::optional<std::uint64_t> AnswerFileOffsetOf(const void* address);

@@ -334,8 +334,12 @@ FIBITMAP* LoadInBands(const DecodeRequest& request) {
     load.header = header;
     load.threads = AllowedProcessors();
     load.memoryBytes = limit - kBandLoadAllowance;
-    load.allocatePixels = AllocateInAnswerFile;
+    load.allocatePixels = [](std::size_t bytes) { return AllocateInAnswerFile(bytes, false); };
     load.releasePixels = free;
+    load.storeRow = [](BYTE* pixels, std::size_t offset, const BYTE* row, std::size_t bytes) {
+        const std::optional<std::uint64_t> at = AnswerFileOffsetOf(pixels);
+        return at && WriteExactly(kAnswerDescriptor, row, bytes, *at + offset);
+    };
     FIBITMAP* picture = nullptr;
     {
         const ScratchAllocations scratch;

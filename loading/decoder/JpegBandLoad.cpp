@@ -94,6 +94,7 @@ struct Picture {
     std::uint32_t rowsPerBand = 0;  // pixel rows of each band but the last
     BYTE* bits = nullptr;
     std::size_t pitch = 0;
+    const JpegBandLoad* load = nullptr;
 };
 
 // The sample rows of one component that a band reads, each block row rebuilt once when first
@@ -171,23 +172,32 @@ bool RebuildBand(const Picture& picture, unsigned band) {
     const std::size_t wideBytes = 2 * std::size_t{picture.components[0].samplesAcross} + 32;
     std::vector<std::uint8_t> blueWide(wideBytes);
     std::vector<std::uint8_t> redWide(wideBytes);
+    const auto& storeRow = picture.load->storeRow;
+    // A row that is stored goes through a buffer whose padding stays zero.
+    std::vector<BYTE> stored(storeRow ? picture.pitch : 0);
     for (std::uint32_t y = first; y < end; ++y) {
-        BYTE* pixels = picture.bits + std::size_t{picture.height - 1 - y} * picture.pitch;
+        const std::size_t offset = std::size_t{picture.height - 1 - y} * picture.pitch;
+        BYTE* pixels = storeRow ? stored.data() : picture.bits + offset;
         if (picture.components.size() == 1) {
             const std::uint8_t* grey = rows[0].Row(y);
             if (!grey) {
                 return false;
             }
             std::copy_n(grey, picture.width, pixels);
-            continue;
+        } else {
+            const std::uint8_t* blue =
+                WholeChroma(picture.components[1], rows[1], y, blueWide.data());
+            const std::uint8_t* red =
+                WholeChroma(picture.components[2], rows[2], y, redWide.data());
+            const std::uint8_t* luma = rows[0].Row(y);
+            if (!blue || !red || !luma) {
+                return false;
+            }
+            ColoursOfRow(luma, blue, red, picture.width, pixels);
         }
-        const std::uint8_t* blue = WholeChroma(picture.components[1], rows[1], y, blueWide.data());
-        const std::uint8_t* red = WholeChroma(picture.components[2], rows[2], y, redWide.data());
-        const std::uint8_t* luma = rows[0].Row(y);
-        if (!blue || !red || !luma) {
+        if (storeRow && !storeRow(picture.bits, offset, pixels, picture.pitch)) {
             return false;
         }
-        ColoursOfRow(luma, blue, red, picture.width, pixels);
     }
     return true;
 }
@@ -354,33 +364,6 @@ FIBITMAP* Wrapped(const Picture& picture, bool grey, FIBITMAP* header) {
     return bitmap;
 }
 
-// The pixels' pages are filled on a thread of their own while the coefficients are decoded.
-class PixelsAhead {
-  public:
-    PixelsAhead(const JpegBandLoad& load, std::size_t bytes)
-        : m_load(load), m_thread([this, bytes] { m_pixels = m_load.allocatePixels(bytes); }) {}
-    ~PixelsAhead() {
-        BYTE* pixels = Take();
-        if (pixels) {
-            m_load.releasePixels(pixels);
-        }
-    }
-    PixelsAhead(const PixelsAhead&) = delete;
-    PixelsAhead& operator=(const PixelsAhead&) = delete;
-
-    BYTE* Take() {
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        return static_cast<BYTE*>(std::exchange(m_pixels, nullptr));
-    }
-
-  private:
-    const JpegBandLoad& m_load;
-    void* m_pixels = nullptr;
-    std::thread m_thread;
-};
-
 std::vector<Component> ComponentsOf(const jpeg_decompress_struct& info) {
     std::vector<Component> components;
     const bool grey = info.num_components == 1;
@@ -402,23 +385,13 @@ std::vector<Component> ComponentsOf(const jpeg_decompress_struct& info) {
 }
 
 // A file of one scan: libjpeg decodes on this thread into a ring of coefficient rows, and one
-// helper rebuilds the picture a row behind it; with the vector steps one thread keeps pace. The
-// picture's pixels, or null when the decode or the rebuild failed.
-BYTE* RebuildBehindTheDecode(Decompression& decompression, Picture& picture, PixelsAhead& pixels,
-                             const JpegBandLoad& load) {
+// helper rebuilds the picture a row behind it; with the vector steps one thread keeps pace.
+// Whether the picture was rebuilt.
+bool RebuildBehindTheDecode(Decompression& decompression, Picture& picture) {
     CoefficientRing ring(decompression.info);
     picture.coefficients = &ring;
     picture.rowsPerBand = picture.height;
-    BYTE* bits = nullptr;
-    HelperThread follower([&] {
-        bits = pixels.Take();
-        picture.bits = bits;
-        if (!bits) {
-            ring.Abandon();
-            return false;
-        }
-        return RebuildBand(picture, 0);
-    });
+    HelperThread follower([&] { return RebuildBand(picture, 0); });
     jvirt_barray_ptr* arrays = nullptr;
     // Without its reader the ring would stop the decode once full.
     const bool decoded =
@@ -428,23 +401,16 @@ BYTE* RebuildBehindTheDecode(Decompression& decompression, Picture& picture, Pix
     } else {
         ring.Abandon();
     }
-    const bool rebuilt = follower.Join();
-    if (!decoded || !rebuilt) {
-        if (bits) {
-            load.releasePixels(bits);
-        }
-        return nullptr;
-    }
-    return bits;
+    return follower.Join() && decoded;
 }
 
 // Any other file: libjpeg decodes all of it, then the picture is rebuilt in bands, one a thread.
-BYTE* RebuildAfterTheDecode(Decompression& decompression, Picture& picture, PixelsAhead& pixels,
-                            const JpegBandLoad& load) {
+// Whether it was.
+bool RebuildAfterTheDecode(Decompression& decompression, Picture& picture) {
     jpeg_decompress_struct& info = decompression.info;
     jvirt_barray_ptr* arrays = nullptr;
     if (!ReadCoefficients(&info, &decompression.errors, &arrays) || !FullyDecoded(info)) {
-        return nullptr;
+        return false;
     }
     std::vector<std::vector<JBLOCKROW>> rows(static_cast<std::size_t>(info.num_components));
     for (int c = 0; c < info.num_components; ++c) {
@@ -452,27 +418,20 @@ BYTE* RebuildAfterTheDecode(Decompression& decompression, Picture& picture, Pixe
         component.resize(info.comp_info[c].height_in_blocks);
         if (!RowsOf(&info, &decompression.errors, arrays[c], info.comp_info[c].height_in_blocks,
                     component.data())) {
-            return nullptr;
+            return false;
         }
     }
     WholeCoefficients whole(std::move(rows));
     picture.coefficients = &whole;
-    picture.bits = pixels.Take();
-    if (!picture.bits) {
-        return nullptr;
-    }
     // Bands are whole rows of blocks of the largest component, so no band shares a block row.
     const std::uint32_t blockRowPixels = static_cast<std::uint32_t>(
         kBlockSide * (info.num_components == 1 ? 1 : info.max_v_samp_factor));
     const std::uint32_t blockRows = (picture.height + blockRowPixels - 1) / blockRowPixels;
-    const unsigned bands = std::clamp<unsigned>(std::min(load.threads, kMaxBands), 1, blockRows);
+    const unsigned bands =
+        std::clamp<unsigned>(std::min(picture.load->threads, kMaxBands), 1, blockRows);
     picture.rowsPerBand = (blockRows + bands - 1) / bands * blockRowPixels;
-    if (!RebuildInBands(picture,
-                        (picture.height + picture.rowsPerBand - 1) / picture.rowsPerBand)) {
-        load.releasePixels(picture.bits);
-        return nullptr;
-    }
-    return picture.bits;
+    return RebuildInBands(picture,
+                          (picture.height + picture.rowsPerBand - 1) / picture.rowsPerBand);
 }
 
 }  // namespace
@@ -499,15 +458,16 @@ FIBITMAP* LoadJpegInBands(const char* path, const JpegBandLoad& load) {
     if ((behind ? 0 : CoefficientBytes(info)) + pixelBytes > load.memoryBytes) {
         return nullptr;
     }
-    PixelsAhead pixels(load, pixelBytes);
-    BYTE* bits = behind ? RebuildBehindTheDecode(decompression, picture, pixels, load)
-                        : RebuildAfterTheDecode(decompression, picture, pixels, load);
-    if (!bits) {
+    picture.load = &load;
+    picture.bits = static_cast<BYTE*>(load.allocatePixels(pixelBytes));
+    if (!picture.bits) {
         return nullptr;
     }
-    FIBITMAP* bitmap = Wrapped(picture, grey, load.header);
+    const bool rebuilt = behind ? RebuildBehindTheDecode(decompression, picture)
+                                : RebuildAfterTheDecode(decompression, picture);
+    FIBITMAP* bitmap = rebuilt ? Wrapped(picture, grey, load.header) : nullptr;
     if (!bitmap) {
-        load.releasePixels(bits);
+        load.releasePixels(picture.bits);
     }
     return bitmap;
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 struct JpegBandLoad {
     // FreeImage's header-only load of the same file (FIF_LOAD_NOPIXELS), which stays the caller's.
@@ -30,6 +31,12 @@ struct JpegBandLoad {
     // the caller's; it is handed back to `releasePixels` only when the load declines.
     void* (*allocatePixels)(std::size_t bytes) = nullptr;
     void (*releasePixels)(void* pixels) = nullptr;
+    // How a finished row of `bytes`, padding included, reaches the pixels at `offset` from their
+    // start, on whichever thread rebuilt it: false when it cannot. Without one, rows are written
+    // into the block itself. The decoder writes them into its answer file, which costs less than
+    // filling the block's pages first.
+    std::function<bool(BYTE* pixels, std::size_t offset, const BYTE* row, std::size_t bytes)>
+        storeRow;
 };
 
 // The picture, whose pixels are the block `allocatePixels` gave; null when the file is declined.

@@ -61,8 +61,9 @@ struct Loaded {
     BitmapHandle picture;
 };
 
+// Rows either written into the pixels or handed to a store, as the decoder does.
 Loaded LoadInBands(const std::string& path, unsigned threads,
-                   std::uint64_t memory = std::uint64_t{1} << 32) {
+                   std::uint64_t memory = std::uint64_t{1} << 32, bool stored = false) {
     Loaded loaded;
     loaded.header.reset(
         FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0) | FIF_LOAD_NOPIXELS));
@@ -72,6 +73,12 @@ Loaded LoadInBands(const std::string& path, unsigned threads,
     load.memoryBytes = memory;
     load.allocatePixels = Allocate;
     load.releasePixels = Release;
+    if (stored) {
+        load.storeRow = [](BYTE* pixels, std::size_t offset, const BYTE* row, std::size_t bytes) {
+            std::memcpy(pixels + offset, row, bytes);
+            return true;
+        };
+    }
     loaded.picture.reset(LoadJpegInBands(path.c_str(), load));
     return loaded;
 }
@@ -158,8 +165,9 @@ TEST_F(JpegBandLoadTest, RebuildsThePictureFreeImageLoads) {
         const BitmapHandle expected(
             FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0)));
         ASSERT_TRUE(expected);
+        const bool stored = (&row - kSameRows) % 2 == 1;
         OnEveryInstructionSet([&] {
-            const Loaded loaded = LoadInBands(path, row.threads);
+            const Loaded loaded = LoadInBands(path, row.threads, std::uint64_t{1} << 32, stored);
             ASSERT_TRUE(loaded.picture) << "declined";
             FIBITMAP* got = loaded.picture.get();
             ASSERT_EQ(FreeImage_GetWidth(got), FreeImage_GetWidth(expected.get()));
