@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -56,8 +57,15 @@ void Release(void* pixels) {
     std::free(pixels);
 }
 
+struct FreePixels {
+    void operator()(BYTE* pixels) const { std::free(pixels); }
+};
+
+// The picture's pixels are the block the load was given, which the bitmap does not own: they go
+// after it.
 struct Loaded {
     BitmapHandle header;
+    std::unique_ptr<BYTE, FreePixels> pixels;
     BitmapHandle picture;
 };
 
@@ -80,6 +88,9 @@ Loaded LoadInBands(const std::string& path, unsigned threads,
         };
     }
     loaded.picture.reset(LoadJpegInBands(path.c_str(), load));
+    if (loaded.picture) {
+        loaded.pixels.reset(FreeImage_GetBits(loaded.picture.get()));
+    }
     return loaded;
 }
 
