@@ -7,15 +7,10 @@
 #include "document/RescaleMenu.h"
 #include "loading/LoadPicture.h"
 #include "loading/ProgramPlace.h"
-#include "platform/thread/Processors.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -46,18 +41,6 @@ void ReadPictureBudget(const CWinApp& app) {
     SetPictureBudget(budget);
 }
 
-// The view a reduced first frame is made for: the screen's, less what the desktop keeps, which
-// the maximised window's view about fills. None where the processors are too few for it.
-ReducedView ScreenView() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || AllowedProcessors() < kLeastProcessorsForReducedDecode) {
-        return {};
-    }
-    const QSize size = screen->availableGeometry().size() * screen->devicePixelRatio();
-    return {static_cast<std::uint32_t>(std::max(size.width(), 0)),
-            static_cast<std::uint32_t>(std::max(size.height(), 0))};
-}
-
 }  // namespace
 
 CKorvelApp::CKorvelApp() {
@@ -73,7 +56,7 @@ BOOL CKorvelApp::InitInstance() {
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
     if (!commandLine.m_strFileName.empty()) {
-        StartEarlyDecode(commandLine.m_strFileName, 0, ScreenView());
+        StartEarlyDecode(commandLine.m_strFileName, 0);
     }
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClass<CKorvelDoc>,
                                           RuntimeClass<CMainFrame>, RuntimeClass<CKorvelView>));
@@ -121,7 +104,7 @@ void CKorvelApp::OpenCommandLinePictures(const CCommandLineInfo& commandLine) {
     if (m_commandLinePictures.size() > 1) {
         document->SetFolderList(m_commandLinePictures);
     }
-    document->OpenPicture(commandLine.m_strFileName, {}, kOpeningPage, ScreenView());
+    document->OpenPicture(commandLine.m_strFileName);
 }
 
 BOOL CKorvelApp::OnIdle(LONG count) {

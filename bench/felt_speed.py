@@ -200,7 +200,7 @@ def measure(screen, name, viewer, picture, environment, shots, run, open_only):
         tag = f"{name}-{os.path.basename(picture)}-{run}"
         if shots:
             screen.shot(os.path.join(shots, f"{tag}-first-frame.png"))
-        # The frame may still be refined (a second, exact frame): wait for the screen to settle.
+        # A viewer may refine the frame it drew first: wait for the screen to settle.
         _, settled, _ = watch(screen, sample, start, timeout=30,
                               settled_at=result["first_frame"])
         if settled is not None:

@@ -37,10 +37,8 @@ BOOL CDisplayThread::InitInstance() {
         m_regionDC.Attach(m_regionDCHandle);
         m_fitByHeight = 0;
         m_rescaleMode = kFirstRescaleMode;
-        if (!m_reducedSource) {
-            m_sourceWidth = FreeImage_GetWidth(m_source);
-            m_sourceHeight = FreeImage_GetHeight(m_source);
-        }
+        m_sourceWidth = FreeImage_GetWidth(m_source);
+        m_sourceHeight = FreeImage_GetHeight(m_source);
         m_verticalScrollBarWidth = GetSystemMetrics(SM_CXVSCROLL);
         m_horizontalScrollBarHeight = GetSystemMetrics(SM_CYHSCROLL);
         // The region DC always holds a bitmap of the worker's, which every region render
@@ -118,22 +116,6 @@ void CDisplayThread::ReplaceSource(FIBITMAP* source, FIBITMAP* alpha) {
     CSingleLock lock(m_renderLock);
     m_source = source;
     m_alpha = alpha;
-    m_reducedSource = false;
-}
-
-void CDisplayThread::StandFor(std::uint32_t width, std::uint32_t height) {
-    CSingleLock lock(m_renderLock);
-    m_sourceWidth = width;
-    m_sourceHeight = height;
-    m_reducedSource = true;
-}
-
-float CDisplayThread::SourceDivisor(float divisor) const {
-    if (!m_reducedSource) {
-        return divisor;
-    }
-    return divisor * static_cast<float>(FreeImage_GetWidth(m_source)) /
-           static_cast<float>(m_sourceWidth);
 }
 
 DisplayState CDisplayThread::State() {

@@ -57,14 +57,10 @@ class CDisplayThread : public CWinThread {
     // coordinates) into the region canvas at the last frame's zoom. 1 on success.
     int RenderRegion(const CRect& rect);
 
-    // On the GUI thread: the next frame of an animation, of the same size as the last, or the
-    // picture that a reduced source stood for, drawn from the next render on. The last frame's
-    // bitmaps may go once this returns: no render is reading them then.
+    // On the GUI thread: the next frame of an animation, of the same size as the last, drawn
+    // from the next render on. The last frame's bitmaps may go once this returns: no render is
+    // reading them then.
     void ReplaceSource(FIBITMAP* source, FIBITMAP* alpha);
-    // Before CreateThread: the source is a reduced picture (ReducedDecode.h) standing for a
-    // picture of this size, which the worker lays out, zooms and shows the zoom of. Its scaler
-    // draws the reduced picture into the frame that the picture itself would fill.
-    void StandFor(std::uint32_t width, std::uint32_t height);
 
     CCriticalSection& RenderLock() { return m_renderLock; }
     // With the render lock held: whether a canvas of the worker's is selected into the
@@ -93,17 +89,13 @@ class CDisplayThread : public CWinThread {
     int RenderFrame(float divisor, const std::optional<FrameAnchor>& anchor = std::nullopt);
     int RenderRegionThroughScratch(const CRect& scalerRect, const CRect& rect);
     int ScaleRegion(const CRect& rect, const Canvas& target) const;
-    // The divisor that takes the source, which may be a reduced picture, to the scaled size.
-    float SourceDivisor(float divisor) const;
 
     FIBITMAP* m_source;
     FIBITMAP* m_alpha;
     int m_viewHeight = 0;
     int m_viewWidth = 0;
-    // The size laid out: the source's own, or the one a reduced source stands for.
     std::uint32_t m_sourceWidth = 0;
     std::uint32_t m_sourceHeight = 0;
-    bool m_reducedSource = false;
     Canvas m_canvas;
     std::uint32_t m_scaledWidth = 0;
     std::uint32_t m_scaledHeight = 0;

@@ -29,7 +29,7 @@ int CDisplayThread::RenderFrame(float divisor, const std::optional<FrameAnchor>&
         request.frameTop = static_cast<std::uint32_t>(layout.originY);
         // Each band is composited over the checkerboard as soon as it is drawn.
         const FrameAlpha alpha{m_alpha, layout.originX, layout.originY};
-        if (!ScaleInBands(m_rescaleMode, SourceDivisor(divisor), request,
+        if (!ScaleInBands(m_rescaleMode, divisor, request,
                           FrameBandCount(m_rescaleMode, request, m_alpha), alpha)) {
             m_canvas.UnloadHeader();
             m_lastFrameResult.store(0);

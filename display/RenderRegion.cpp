@@ -52,10 +52,9 @@ int CDisplayThread::ScaleRegion(const CRect& rect, const Canvas& target) const {
     request.regionHeight = static_cast<std::uint32_t>(rect.Height());
     request.regionLeft = static_cast<std::uint32_t>(rect.left);
     request.regionTop = static_cast<std::uint32_t>(rect.top);
-    const float divisor = SourceDivisor(m_zoomDivisor);
-    return ScaleInMode(m_frameMode, divisor, request) &&
-           (!m_alpha ||
-            CompositeOverCheckerboard(m_frameMode, divisor, request, m_alpha, rect.left, rect.top));
+    return ScaleInMode(m_frameMode, m_zoomDivisor, request) &&
+           (!m_alpha || CompositeOverCheckerboard(m_frameMode, m_zoomDivisor, request, m_alpha,
+                                                  rect.left, rect.top));
 }
 
 // The scaler renders a region within its bounds into a canvas of its own, and the part

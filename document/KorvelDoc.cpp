@@ -95,10 +95,8 @@ CKorvelDoc::~CKorvelDoc() {
     // Normally closed before; the windows may be gone, so only the open, the animation, the
     // worker and the picture.
     m_pOpening.reset();
-    m_pReducedOpening.reset();
     StopAnimation();
     StopDisplayThread();
-    m_reducedShown.reset();
     m_displayForm.reset();
     ReleaseLoadedPicture(m_pPicture);
 }
@@ -110,7 +108,7 @@ void CKorvelDoc::SetMessageText(const std::string& text) {
 }
 
 void CKorvelDoc::OpenPicture(const std::string& path, std::function<void(int)> opened,
-                             unsigned page, ReducedView reduced) {
+                             unsigned page) {
     CancelOpen();
     // The picture decoded ahead opens at once, its messages and refusals as any open's.
     if (std::optional<LoadResult> ahead = m_ahead.TakeFinished(path)) {
@@ -121,15 +119,11 @@ void CKorvelDoc::OpenPicture(const std::string& path, std::function<void(int)> o
         path, 0,
         [this, path, opened](LoadResult loaded) { FinishOpen(path, std::move(loaded), opened); },
         kOpeningNoticeDelay, [this, path] { ShowOpening(path); }, page);
-    if (page == kOpeningPage || page == 0) {
-        StartReducedOpen(path, reduced);
-    }
 }
 
 void CKorvelDoc::CancelOpen() {
     if (m_pOpening) {
         m_pOpening.reset();
-        DropReducedPicture();
         EndOpening();
     }
 }
@@ -168,9 +162,6 @@ int CKorvelDoc::ShowOpenedPicture(const std::string& path, LoadResult loaded) {
             m_pPicture = picture.release();
             m_displayForm = std::move(display);
         });
-    if (outcome != OpenOutcome::kShown) {
-        DropReducedPicture();
-    }
     if (outcome == OpenOutcome::kNotLoaded) {
         return 0;
     }
@@ -179,16 +170,13 @@ int CKorvelDoc::ShowOpenedPicture(const std::string& path, LoadResult loaded) {
         return 0;
     }
     m_strPath = path;
-    if (!ReplaceReducedPicture()) {
-        m_pDisplayThread = new CDisplayThread(m_displayForm->Colour(), view->CanvasDC(),
-                                              view->RegionDC(), m_pMainFrame->GetSafeHwnd(),
-                                              m_pMainFrame->GetActiveView()->GetSafeHwnd(),
-                                              m_displayForm->Alpha());
-        // A thread that cannot start loses the render posted to it: nothing is drawn, and the
-        // picture can still be closed, saved or replaced.
-        m_pDisplayThread->CreateThread(0, 0, nullptr);
-        PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_RENDER, 0, 1);
-    }
+    m_pDisplayThread = new CDisplayThread(
+        m_displayForm->Colour(), view->CanvasDC(), view->RegionDC(), m_pMainFrame->GetSafeHwnd(),
+        m_pMainFrame->GetActiveView()->GetSafeHwnd(), m_displayForm->Alpha());
+    // A thread that cannot start loses the render posted to it: nothing is drawn, and the
+    // picture can still be closed, saved or replaced.
+    m_pDisplayThread->CreateThread(0, 0, nullptr);
+    PostThreadMessage(m_pDisplayThread->m_nThreadID, WM_DISPLAY_RENDER, 0, 1);
     AfxGetApp()->AddToRecentFileList(m_strPath);
     m_bRecentFile = FALSE;
     EnableRescaleMode(m_pMainFrame, true);
@@ -295,6 +283,18 @@ void CKorvelDoc::ClosePicture() {
         view->ResetScrollSizes();
     }
     ShowNoPicture();
+}
+
+bool CKorvelDoc::ShowsPicture() const {
+    return m_pPicture && m_pDisplayThread;
+}
+
+std::optional<ShownPictureSize> CKorvelDoc::PictureSize() const {
+    if (!m_pPicture) {
+        return std::nullopt;
+    }
+    return ShownPictureSize{FreeImage_GetWidth(m_pPicture), FreeImage_GetHeight(m_pPicture),
+                            FreeImage_GetBPP(m_pPicture)};
 }
 
 BOOL CKorvelDoc::SavePictureAsBmp(const std::string& path) {

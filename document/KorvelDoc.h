@@ -24,8 +24,7 @@ class CFrameWnd;
 class QTimer;
 enum class RescaleMode : int;
 
-// What the status bar says of the picture shown: its own size, also while a reduced picture
-// stands for it.
+// What the status bar says of the picture shown.
 struct ShownPictureSize {
     unsigned width = 0;
     unsigned height = 0;
@@ -40,12 +39,11 @@ class CKorvelDoc : public CDocument {
     // Opens the picture beside the window: the decoder is awaited on a thread of its own, and
     // the open goes on here, reporting any failure in message boxes, once it has ended. Then
     // `opened` gets 1 when the picture is being shown, 0 otherwise. An open that is still
-    // running is cancelled first. A file of pages opens at the given page. With a view, a JPEG
-    // larger than it shows a reduced decode for it first (ReducedFirstFrame.cpp).
+    // running is cancelled first. A file of pages opens at the given page.
     void OpenPicture(const std::string& path, std::function<void(int shown)> opened = {},
-                     unsigned page = kOpeningPage, ReducedView reduced = {});
+                     unsigned page = kOpeningPage);
     // Stops the open that is running, if any: its decoder is killed, nothing is reported and
-    // everything stays as a failed open leaves it; a reduced picture shown for it goes.
+    // everything stays as a failed open leaves it.
     void CancelOpen();
     bool IsOpening() const { return m_pOpening != nullptr; }
     void ClosePicture();
@@ -60,8 +58,7 @@ class CKorvelDoc : public CDocument {
     void ShowPathInsteadOfReady();
 
     BOOL OnCmdMsg(UINT id, CommandCall call, CCmdUI* update) override;
-    // Whether the view has a worker drawing a picture: the open one, or while an open runs the
-    // reduced picture shown for it.
+    // Whether the view has a worker drawing the open picture.
     bool ShowsPicture() const;
     std::optional<ShownPictureSize> PictureSize() const;
     // The pictures that the next and the previous step go through, in this order, instead of
@@ -88,14 +85,6 @@ class CKorvelDoc : public CDocument {
     void OnEditCopy();
     void OnMoveToTrash();
 
-    // ReducedFirstFrame.cpp: the reduced picture shown until the exact one comes.
-    void StartReducedOpen(const std::string& path, ReducedView reduced);
-    void ShowReducedPicture(const std::string& path, LoadResult reduced);
-    // Hands the worker that draws the reduced picture the exact one, when it stands for its
-    // size; true then. Otherwise the worker is stopped.
-    bool ReplaceReducedPicture();
-    void DropReducedPicture();
-
     void FinishOpen(const std::string& path, LoadResult loaded,
                     const std::function<void(int)>& opened);
     int ShowOpenedPicture(const std::string& path, LoadResult loaded);
@@ -121,10 +110,6 @@ class CKorvelDoc : public CDocument {
     void OnAnimationTick();
 
     std::unique_ptr<BackgroundLoad> m_pOpening;
-    // The reduced decode beside the open, and the reduced picture that the worker draws while
-    // the open runs; m_pPicture is null meanwhile.
-    std::unique_ptr<BackgroundLoad> m_pReducedOpening;
-    std::optional<LoadResult> m_reducedShown;
     std::unique_ptr<CWaitCursor> m_pWaitCursor;
     std::unique_ptr<QTimer> m_animationTimer;
     std::unique_ptr<AnimationPlayer> m_player;

@@ -7,8 +7,7 @@
 // object is gone. `cancelled` is read and written only on the owner's thread; `abandoned` tells
 // the waiting thread that no form is wanted any more.
 struct BackgroundLoad::State {
-    State(const std::string& path, int flags, unsigned page, ReducedView reduced)
-        : decode(path, flags, page, reduced) {}
+    State(const std::string& path, int flags, unsigned page) : decode(path, flags, page) {}
 
     PictureDecode decode;
     DWORD owner = 0;
@@ -21,8 +20,8 @@ struct BackgroundLoad::State {
 BackgroundLoad::BackgroundLoad(const std::string& path, int flags,
                                std::function<void(LoadResult)> finished,
                                std::chrono::milliseconds slowAfter, std::function<void()> slow,
-                               unsigned page, ReducedView reduced)
-    : m_state(std::make_shared<State>(path, flags, page, reduced)) {
+                               unsigned page)
+    : m_state(std::make_shared<State>(path, flags, page)) {
     m_state->owner = GetCurrentThreadId();
     m_state->finished = std::move(finished);
     m_state->slow = std::move(slow);

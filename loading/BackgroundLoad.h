@@ -18,10 +18,10 @@ class BackgroundLoad {
     // Starts the decoder for `path` on the calling thread, which must have a queue (GUI thread
     // or CWinThread). There, later, `finished` gets the result with its display form; before
     // it, once the decoder has been at work for `slowAfter`, `slow` runs. A file of pages is
-    // decoded at `page`; with a view, the decode is a reduced one for it (PictureDecode).
+    // decoded at `page`.
     BackgroundLoad(const std::string& path, int flags, std::function<void(LoadResult)> finished,
                    std::chrono::milliseconds slowAfter, std::function<void()> slow,
-                   unsigned page = kOpeningPage, ReducedView reduced = {});
+                   unsigned page = kOpeningPage);
     // Cancels and waits for the waiting thread, which by then has only to reap the decoder, or
     // to finish a display form it had begun.
     ~BackgroundLoad();

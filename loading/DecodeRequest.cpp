@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kFieldCount = 10;
+constexpr int kFieldCount = 8;
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -21,8 +21,7 @@ std::string DecodeRequest::ToMessage() const {
     for (const std::string& field :
          {std::to_string(flags), std::to_string(page), std::to_string(budget.maxPixelBytes),
           std::to_string(budget.maxPixels), std::to_string(addressSpaceBytes),
-          std::to_string(processorSeconds), std::to_string(reducedFor.width),
-          std::to_string(reducedFor.height), std::to_string(offset), path}) {
+          std::to_string(processorSeconds), std::to_string(offset), path}) {
         message += field;
         message += '\0';
     }
@@ -46,11 +45,9 @@ std::optional<DecodeRequest> DecodeRequest::FromMessage(std::string_view message
         !ParseNumber(fields[3], request.budget.maxPixels) ||
         !ParseNumber(fields[4], request.addressSpaceBytes) ||
         !ParseNumber(fields[5], request.processorSeconds) ||
-        !ParseNumber(fields[6], request.reducedFor.width) ||
-        !ParseNumber(fields[7], request.reducedFor.height) ||
-        !ParseNumber(fields[8], request.offset)) {
+        !ParseNumber(fields[6], request.offset)) {
         return std::nullopt;
     }
-    request.path = fields[9];
+    request.path = fields[7];
     return request;
 }

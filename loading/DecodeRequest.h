@@ -3,7 +3,6 @@
 
 #include "loading/PictureBudget.h"
 #include "loading/PicturePages.h"
-#include "loading/ReducedDecode.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,8 +20,6 @@ struct DecodeRequest {
     PictureBudget budget;
     std::uint64_t addressSpaceBytes = 0;
     std::uint64_t processorSeconds = 0;
-    // Not empty for a reduced decode (ReducedDecode.h) of a JPEG for this view.
-    ReducedView reducedFor;
 
     // Each field ends with a zero byte; the path comes last and may hold any other byte.
     std::string ToMessage() const;

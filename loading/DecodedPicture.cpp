@@ -15,7 +15,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<DecodedPictureHeader>);
-static_assert(sizeof(DecodedPictureHeader) == 200, "the layout is part of the version");
+static_assert(sizeof(DecodedPictureHeader) == 192, "the layout is part of the version");
 
 namespace {
 
@@ -133,20 +133,6 @@ bool ReadMessages(int descriptor, const DecodedPictureHeader& header, std::uint6
         at += head.length;
     }
     return at == bytes.size();
-}
-
-// libjpeg's largest reduction is an eighth, each side rounded up.
-constexpr std::uint64_t kLargestReduction = 8;
-
-bool FullSizeHolds(const DecodedPictureHeader& header, const PictureBudget& budget) {
-    if (header.fullWidth == 0 && header.fullHeight == 0) {
-        return true;
-    }
-    const auto within = [](std::uint32_t full, std::uint32_t reduced) {
-        return full >= reduced && full <= kLargestReduction * reduced;
-    };
-    return within(header.fullWidth, header.width) && within(header.fullHeight, header.height) &&
-           budget.Admits(header.fullWidth, header.fullHeight, header.bpp);
 }
 
 // The logical screen is drawn at 32 bits, so the budget holds it as it holds a picture.
@@ -298,11 +284,6 @@ void DecodedPictureWriter::SetPages(std::uint32_t page, std::uint32_t count) {
 void DecodedPictureWriter::SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops) {
     m_header.frameMilliseconds = frameMilliseconds;
     m_header.loops = loops;
-}
-
-void DecodedPictureWriter::SetFullSize(std::uint32_t width, std::uint32_t height) {
-    m_header.fullWidth = width;
-    m_header.fullHeight = height;
 }
 
 void DecodedPictureWriter::SetGifBlock(const GifBlock& block) {
@@ -466,10 +447,8 @@ DecodedAnswer ReadDecodedPicture(int descriptor, const PictureBudget& budget) {
             answer.bpp = header.bpp;
             break;
         case DecodeOutcome::kPicture:
-            if (PictureFieldsHold(header, fileSize, budget) && FullSizeHolds(header, budget)) {
+            if (PictureFieldsHold(header, fileSize, budget)) {
                 answer.status = RebuildPicture(descriptor, header, answer.picture);
-                answer.fullWidth = header.fullWidth;
-                answer.fullHeight = header.fullHeight;
             }
             break;
     }

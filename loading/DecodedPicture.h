@@ -25,7 +25,7 @@
 #include <vector>
 
 constexpr std::uint32_t kDecodedPictureMagic = 0x4144564B;  // "KVDA" in the file
-constexpr std::uint32_t kDecodedPictureVersion = 6;
+constexpr std::uint32_t kDecodedPictureVersion = 7;
 
 // A flood of messages would become a flood of message boxes.
 constexpr std::uint32_t kMaxDecoderMessages = 16;
@@ -95,9 +95,6 @@ struct DecodedPictureHeader {
     std::uint32_t pageCount;
     std::uint32_t frameMilliseconds;
     std::uint32_t loops;
-    // Of a reduced decode, the size of the picture it stands for; 0 otherwise.
-    std::uint32_t fullWidth;
-    std::uint32_t fullHeight;
     // A GIF's block: where it goes on the logical screen, whether it ends its displayed frame,
     // and where the next block lies. A screen
     // width of 0 says the picture is no GIF block.
@@ -150,8 +147,6 @@ class DecodedPictureWriter {
     void SetPages(std::uint32_t page, std::uint32_t count);
     // Before FinishPicture, for a frame of an animation.
     void SetAnimation(std::uint32_t frameMilliseconds, std::uint32_t loops);
-    // Before FinishPicture, for a reduced decode: the size of the picture it stands for.
-    void SetFullSize(std::uint32_t width, std::uint32_t height);
     // Before FinishPicture, for a GIF's image block.
     void SetGifBlock(const GifBlock& block);
 
@@ -184,10 +179,6 @@ struct DecodedAnswer {
     std::uint32_t bpp = 0;
     FileKind fileKind = FileKind::kFile;
     LoadedPictureHandle picture;
-    // A reduced decode's picture stands for a picture of this size, within the budget and at
-    // most eight times as large along each side; 0 for a picture at its own size.
-    std::uint32_t fullWidth = 0;
-    std::uint32_t fullHeight = 0;
 };
 
 // Seals the answer in `descriptor` against writes and changes of size, reads it and, for a

@@ -30,8 +30,7 @@ LoadResult GifFrames::DecodeBlock(unsigned block) {
         return first;
     }
     m_blocksDecoded += 1;
-    PictureDecode decode(m_path, m_flags, block, ReducedView{}, DecodeAs::kGifBlock, m_cancel,
-                         m_nextOffset);
+    PictureDecode decode(m_path, m_flags, block, DecodeAs::kGifBlock, m_cancel, m_nextOffset);
     decode.Wait();
     return decode.Finish();
 }

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -67,33 +66,19 @@ std::unique_ptr<DecoderProcess> DecoderWithRequest(const std::string& program,
     return fresh;
 }
 
-// The decodes started before they were asked for, the exact one and a reduced one, and the
-// requests they were started with.
-struct EarlyDecode {
-    std::unique_ptr<DecoderProcess> decoder;
-    std::string request;
-};
+// A decode started before it was asked for, and the request it was started with.
 std::mutex earlyMutex;
-EarlyDecode earlyDecodes[2];
+std::unique_ptr<DecoderProcess> earlyDecoder;
+std::string earlyRequest;
 
 std::unique_ptr<DecoderProcess> TakeEarlyDecoder(const std::string& program,
                                                  const std::string& request) {
     std::lock_guard lock(earlyMutex);
-    for (EarlyDecode& early : earlyDecodes) {
-        if (early.decoder && early.request == request) {
-            std::unique_ptr<DecoderProcess> taken = std::move(early.decoder);
-            early.request.clear();
-            const bool usable =
-                taken->Program() == program && taken->Ours() && taken->StartError() == 0;
-            return usable ? std::move(taken) : nullptr;
-        }
-    }
-    // Any other request means the decodes started early are not wanted.
-    for (EarlyDecode& early : earlyDecodes) {
-        early.decoder.reset();
-        early.request.clear();
-    }
-    return nullptr;
+    std::unique_ptr<DecoderProcess> early = std::move(earlyDecoder);
+    const bool same = early && early->Program() == program && earlyRequest == request &&
+                      early->Ours() && early->StartError() == 0;
+    earlyRequest.clear();
+    return same ? std::move(early) : nullptr;
 }
 
 std::uint64_t AddressSpaceFor(const PictureBudget& budget) {
@@ -243,10 +228,8 @@ std::string GetDecoderPath() {
 namespace {
 
 DecodeRequest RequestFor(const std::string& path, int flags, unsigned page,
-                         const PictureBudget& budget, const DecodeDeadlines& deadlines,
-                         ReducedView reduced = {}) {
+                         const PictureBudget& budget, const DecodeDeadlines& deadlines) {
     DecodeRequest request;
-    request.reducedFor = reduced;
     request.path = path;
     request.flags = flags;
     request.page = page;
@@ -258,48 +241,17 @@ DecodeRequest RequestFor(const std::string& path, int flags, unsigned page,
 
 }  // namespace
 
-namespace {
-
-std::unique_ptr<DecoderProcess> StartedDecoder(const std::string& program,
-                                               const std::string& request) {
+void StartEarlyDecode(const std::string& path, int flags) {
+    const std::string program = GetDecoderPath();
+    const std::string request =
+        RequestFor(path, flags, kOpeningPage, GetPictureBudget(), GetDecodeDeadlines()).ToMessage();
     auto decoder = std::make_unique<DecoderProcess>(program);
     if (decoder->StartError() != 0 || !decoder->Send(request)) {
-        return nullptr;
-    }
-    return decoder;
-}
-
-// Only a JPEG has a reduced decode; the first bytes say whether a decoder is worth starting.
-bool StartsAsJpeg(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (!file) {
-        return false;
-    }
-    unsigned char start[3] = {};
-    const bool jpeg = std::fread(start, 1, sizeof start, file) == sizeof start &&
-                      start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
-    std::fclose(file);
-    return jpeg;
-}
-
-}  // namespace
-
-void StartEarlyDecode(const std::string& path, int flags, ReducedView reduced) {
-    const std::string program = GetDecoderPath();
-    const PictureBudget budget = GetPictureBudget();
-    const DecodeDeadlines deadlines = GetDecodeDeadlines();
-    EarlyDecode started[2];
-    started[0].request = RequestFor(path, flags, kOpeningPage, budget, deadlines).ToMessage();
-    started[0].decoder = StartedDecoder(program, started[0].request);
-    if (!reduced.Empty() && StartsAsJpeg(path)) {
-        started[1].request =
-            RequestFor(path, flags, kOpeningPage, budget, deadlines, reduced).ToMessage();
-        started[1].decoder = StartedDecoder(program, started[1].request);
+        return;
     }
     std::lock_guard lock(earlyMutex);
-    for (std::size_t i = 0; i < std::size(started); ++i) {
-        earlyDecodes[i] = started[i].decoder ? std::move(started[i]) : EarlyDecode{};
-    }
+    earlyDecoder = std::move(decoder);
+    earlyRequest = request;
 }
 
 void LoadResult::Report() const {
@@ -314,15 +266,15 @@ void LoadResult::Report() const {
     }
 }
 
-PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, ReducedView reduced,
-                             DecodeAs as, int cancel, std::uint64_t offset)
+PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, DecodeAs as,
+                             int cancel, std::uint64_t offset)
     : m_as(as),
       m_deadlines(GetDecodeDeadlines()),
       m_program(GetDecoderPath()),
       m_cancel(cancel >= 0 ? cancel : eventfd(0, EFD_CLOEXEC)),
       m_ownsCancel(cancel < 0),
       m_started(std::chrono::steady_clock::now()) {
-    m_request = RequestFor(path, flags, page, GetPictureBudget(), m_deadlines, reduced);
+    m_request = RequestFor(path, flags, page, GetPictureBudget(), m_deadlines);
     m_request.offset = offset;
     // Every open, in the foreground or in the background, takes over the decode that the
     // program's start began for the same request, so its picture goes the open's way.
@@ -331,8 +283,7 @@ PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, 
     if (!m_decoder) {
         m_decoder = DecoderWithRequest(m_program, message);
     }
-    // A reduced decode always has an exact twin, which starts the spare.
-    if (m_decoder->StartError() == 0 && reduced.Empty()) {
+    if (m_decoder->StartError() == 0) {
         StartSpareDecoder(m_program);
     }
 }
@@ -411,8 +362,6 @@ LoadResult PictureDecode::FinishDecode() {
         switch (answer.status) {
             case AnswerStatus::kPicture:
                 result.picture = std::move(answer.picture);
-                result.fullWidth = answer.fullWidth;
-                result.fullHeight = answer.fullHeight;
                 return result;
             case AnswerStatus::kNotLoaded:
                 return result;

@@ -12,7 +12,6 @@
 #include "loading/DisplayForm.h"
 #include "loading/PictureBudget.h"
 #include "loading/PicturePages.h"
-#include "loading/ReducedDecode.h"
 
 #include <FreeImage.h>
 
@@ -36,10 +35,8 @@ FIBITMAP* LoadPicture(const std::string& path, int flags, unsigned page = kOpeni
 // window exists, and the decode runs while the rest of the program starts. The next
 // PictureDecode (so LoadPicture, BackgroundLoad and the open's policy, OpenPolicy.h) of the same
 // path and flags, at the opening page, under the same budget, deadlines and decoder, takes the
-// decode over; any other request leaves it to end unused. With a view, a reduced decode of the
-// same picture for it (ReducedDecode.h) starts beside, for a JPEG only, and is taken over the
-// same way.
-void StartEarlyDecode(const std::string& path, int flags, ReducedView reduced = {});
+// decode over; any other request leaves it to end unused.
+void StartEarlyDecode(const std::string& path, int flags);
 
 // Unloads a picture that LoadPicture returned. Its pixels are a mapping of the decoder's answer,
 // not FreeImage's memory: FreeImage_Unload alone would leave that mapping behind. Null is
@@ -80,9 +77,6 @@ struct LoadResult {
     std::string failure;
     bool cancelled = false;
     DecoderUsage usage;
-    // A reduced decode's picture stands for a picture of this size; 0 for one at its own size.
-    std::uint32_t fullWidth = 0;
-    std::uint32_t fullHeight = 0;
 
     // Shows FreeImage's messages through ShowFreeImageMessage, then those of the display form,
     // then the failure, on the calling thread.
@@ -99,14 +93,11 @@ enum class DecodeAs { kPicture, kGifBlock };
 class PictureDecode {
   public:
     // A file of pages is decoded at `page` (PicturePages.h); a GIF's page is a displayed frame,
-    // or for a block's decode a block. With a view, the decode is a reduced one for it, which
-    // loads nothing unless the picture is a JPEG larger than the view. A decode that is part of
-    // a larger one is cancelled with it: it waits on that one's `cancel` descriptor. A GIF
-    // block's decode starts reading the file at `offset`, where the block before it ended
-    // (GifBlock.h), when that is known.
+    // or for a block's decode a block. A decode that is part of a larger one is cancelled with
+    // it: it waits on that one's `cancel` descriptor. A GIF block's decode starts reading the
+    // file at `offset`, where the block before it ended (GifBlock.h), when that is known.
     PictureDecode(const std::string& path, int flags, unsigned page = kOpeningPage,
-                  ReducedView reduced = {}, DecodeAs as = DecodeAs::kPicture, int cancel = -1,
-                  std::uint64_t offset = 0);
+                  DecodeAs as = DecodeAs::kPicture, int cancel = -1, std::uint64_t offset = 0);
     ~PictureDecode();
     PictureDecode(const PictureDecode&) = delete;
     PictureDecode& operator=(const PictureDecode&) = delete;

@@ -9,7 +9,6 @@
 #include "loading/DecodeRequest.h"
 #include "loading/DecodedPicture.h"
 #include "loading/PicturePages.h"
-#include "loading/ReducedDecode.h"
 #include "loading/decoder/AnswerArena.h"
 #include "loading/decoder/BitmapBudget.h"
 #include "loading/decoder/BmpRewrite.h"
@@ -268,25 +267,11 @@ void MakeOpaque(FIBITMAP* picture) {
     }
 }
 
-// The size hint of a reduced decode for either way up the picture turns out to be: the one that
-// reduces less. 0 when the request is for the picture's own size, and when no reduction covers
-// the view.
-std::uint32_t ReducedSide(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
-    if (request.reducedFor.Empty() || format != FIF_JPEG || !headerSize) {
-        return 0;
-    }
-    const std::uint32_t across =
-        ReducedDecodeSide(headerSize->width, headerSize->height, request.reducedFor);
-    const std::uint32_t turned =
-        ReducedDecodeSide(headerSize->height, headerSize->width, request.reducedFor);
-    return across == 0 || turned == 0 ? 0 : std::max(across, turned);
-}
-
 // A BMP that FreeImage would refuse is read from its classic rewrite; any other file, and a
 // BMP too large for the budget, as it is.
-FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request, std::uint32_t reducedSide) {
+FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
     const char* path = request.path.c_str();
-    const int flags = DecodeFlags(format, request.flags) | static_cast<int>(reducedSide << 16);
+    const int flags = DecodeFlags(format, request.flags);
     if (format != FIF_BMP) {
         return FreeImage_Load(format, path, flags);
     }
@@ -474,11 +459,6 @@ int Decode(const DecodeRequest& request) {
     } else if (AllocationRefused() || RefusedBitmapSize()) {
         return AnswerFailedLoad();
     }
-    // A reduced decode that would not be one is not made at all.
-    const std::uint32_t reducedSide = ReducedSide(format, request);
-    if (!request.reducedFor.Empty() && reducedSide == 0) {
-        return Answered(answer->FinishNotLoaded());
-    }
     unsigned pages = 1;
     FIBITMAP* picture = nullptr;
     // Looking through the file's pages says nothing of the first, which is loaded on its own.
@@ -495,12 +475,12 @@ int Decode(const DecodeRequest& request) {
     recording = true;
     // Pixels of the band load are the decoder's own block, which FreeImage never frees.
     BYTE* bandPixels = nullptr;
-    if (shown == 0 && format == FIF_JPEG && reducedSide == 0) {
+    if (shown == 0 && format == FIF_JPEG) {
         picture = LoadInBands(request);
         bandPixels = picture ? FreeImage_GetBits(picture) : nullptr;
     }
     if (shown == 0 && format != FIF_GIF && !picture) {
-        picture = Load(format, request, reducedSide);
+        picture = Load(format, request);
     }
     if (!picture) {
         return AnswerFailedLoad();
@@ -512,19 +492,12 @@ int Decode(const DecodeRequest& request) {
             return *refused;
         }
     }
-    const unsigned orientation = RecordedOrientation(picture, format, path, shown);
-    picture = Upright(picture, orientation);
+    picture = Upright(picture, RecordedOrientation(picture, format, path, shown));
     if (!picture) {
         OutOfMemory();
     }
     if (bandPixels && FreeImage_GetBits(picture) != bandPixels) {
         free(bandPixels);
-    }
-    if (reducedSide != 0) {
-        // Orientations 5 to 8 turn the picture a quarter.
-        const bool turned = orientation >= 5;
-        answer->SetFullSize(turned ? headerSize->height : headerSize->width,
-                            turned ? headerSize->width : headerSize->height);
     }
     if (format == FIF_PNG && !FreeImage_GetICCProfile(picture)->data) {
         std::vector<BYTE> png = PngProfile(path);

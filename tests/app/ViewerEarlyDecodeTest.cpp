@@ -1,12 +1,13 @@
 // The picture named on the command line starts decoding while the windows are made, and the
-// open of the command line takes that decode over. A stand-in decoder counts the exact decodes
-// it is asked for and passes every request on to this build's decoder.
+// open of the command line takes that decode over. A stand-in decoder notes the path of every
+// request, the last of its fields, and passes the request on to this build's decoder.
 #include "ViewerFixture.h"
 
 #include "loading/LoadPicture.h"
 #include "platform/ui/CommandLineInfo.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace {
 
@@ -14,13 +15,9 @@ class ViewerEarlyDecode : public ViewerFixture {
   protected:
     void SetUp() override {
         ViewerFixture::SetUp();
-        // A reduced decode has its view's width in the seventh field of the request; it is not
-        // counted.
-        m_standIn =
-            SaveStandInDecoder("counting-decoder",
-                               "if [ \"$(tr '\\0' '\\n' <\"$0.$$\" | sed -n 7p)\" = 0 ]; then\n"
-                               "  echo >>\"$0.runs\"\nfi\n" +
-                                   PassRequestToDecoder());
+        m_standIn = SaveStandInDecoder(
+            "counting-decoder",
+            "tr '\\0' '\\n' <\"$0.$$\" | tail -n 1 >>\"$0.runs\"\n" + PassRequestToDecoder());
         SetDecoderPath(m_standIn);
     }
 
@@ -29,9 +26,14 @@ class ViewerEarlyDecode : public ViewerFixture {
         ViewerFixture::TearDown();
     }
 
-    int ExactDecodes() const {
+    // The open decodes the picture beside this one ahead, which is not counted.
+    int DecodesOf(const std::string& path) const {
         QFile runs(QString::fromStdString(m_standIn + ".runs"));
-        return runs.open(QIODevice::ReadOnly) ? static_cast<int>(runs.readAll().count('\n')) : 0;
+        if (!runs.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        const QStringList paths = QString::fromUtf8(runs.readAll()).split('\n');
+        return static_cast<int>(paths.count(QString::fromStdString(path)));
     }
 
     std::string m_standIn;
@@ -44,14 +46,14 @@ TEST_F(ViewerEarlyDecode, TheCommandLinesOpenTakesOverTheDecodeStartedBeforeTheW
         const std::string path = SaveDetailedPicture(name, 64, 48, 3);
         StartEarlyDecode(path, 0);
         // The windows take their time to be made: the early decode is under way by then.
-        ASSERT_TRUE(WaitUntil([this] { return ExactDecodes() == 1; }));
+        ASSERT_TRUE(WaitUntil([this, &path] { return DecodesOf(path) == 1; }));
         CCommandLineInfo commandLine;
         ParseCommandLineArguments({path}, commandLine);
         app->OpenCommandLinePictures(commandLine);
         ASSERT_TRUE(WaitForOpen());
         EXPECT_EQ(doc->m_strPath, path);
         EXPECT_NE(doc->m_pPicture, nullptr);
-        EXPECT_EQ(ExactDecodes(), 1);
+        EXPECT_EQ(DecodesOf(path), 1);
     }
 }
 

@@ -16,7 +16,6 @@ TEST(DecodeRequest, MessageCarriesEveryFieldAndAnyPath) {
     request.budget = {.maxPixelBytes = 123456789012, .maxPixels = 42};
     request.addressSpaceBytes = 3221225472;
     request.processorSeconds = 30;
-    request.reducedFor = {1920, 1080};
     request.offset = 5000000000;
     for (const std::string& path : {"plain.png"s, "-starts-like-an-option"s, "new\nline ü"s, ""s}) {
         request.path = path;
@@ -29,7 +28,6 @@ TEST(DecodeRequest, MessageCarriesEveryFieldAndAnyPath) {
         EXPECT_EQ(back->budget.maxPixels, 42u);
         EXPECT_EQ(back->addressSpaceBytes, 3221225472u);
         EXPECT_EQ(back->processorSeconds, 30u);
-        EXPECT_EQ(back->reducedFor, (ReducedView{1920, 1080}));
         EXPECT_EQ(back->offset, 5000000000u);
     }
 }
@@ -47,8 +45,7 @@ std::string Message(const std::vector<std::string>& fields, bool ended = true) {
 }
 
 TEST(DecodeRequest, MalformedMessagesAreRefused) {
-    const std::vector<std::string> good = {"0",  "0", "1024", "100", "4096",
-                                           "30", "0", "0",    "0",   "a.png"};
+    const std::vector<std::string> good = {"0", "0", "1024", "100", "4096", "30", "0", "a.png"};
     ASSERT_TRUE(DecodeRequest::FromMessage(Message(good)));
     struct Row {
         const char* name;
@@ -57,21 +54,16 @@ TEST(DecodeRequest, MalformedMessagesAreRefused) {
     const Row rows[] = {
         {"Empty", ""},
         {"LastFieldUnended", Message(good, false)},
-        {"NoPath", Message({"0", "0", "1024", "100", "4096", "30", "0", "0", "0"})},
-        {"FieldTooMany",
-         Message({"0", "0", "1024", "100", "4096", "30", "0", "0", "0", "a.png", "more"})},
-        {"FlagsNotANumber",
-         Message({"x", "0", "1024", "100", "4096", "30", "0", "0", "0", "a.png"})},
-        {"NegativeBudget", Message({"0", "0", "-1", "100", "4096", "30", "0", "0", "0", "a.png"})},
-        {"EmptyNumber", Message({"0", "0", "1024", "", "4096", "30", "0", "0", "0", "a.png"})},
+        {"NoPath", Message({"0", "0", "1024", "100", "4096", "30", "0"})},
+        {"FieldTooMany", Message({"0", "0", "1024", "100", "4096", "30", "0", "a.png", "more"})},
+        {"FlagsNotANumber", Message({"x", "0", "1024", "100", "4096", "30", "0", "a.png"})},
+        {"NegativeBudget", Message({"0", "0", "-1", "100", "4096", "30", "0", "a.png"})},
+        {"EmptyNumber", Message({"0", "0", "1024", "", "4096", "30", "0", "a.png"})},
         {"BeyondSixtyFourBits",
-         Message({"0", "0", "1024", "100", "99999999999999999999", "30", "0", "0", "0", "a.png"})},
-        {"NegativePage", Message({"0", "-1", "1024", "100", "4096", "30", "0", "0", "0", "a.png"})},
-        {"NegativeView", Message({"0", "0", "1024", "100", "4096", "30", "-1", "0", "0", "a.png"})},
-        {"NegativeOffset",
-         Message({"0", "0", "1024", "100", "4096", "30", "0", "0", "-5", "a.png"})},
-        {"TrailingSpace",
-         Message({"0 ", "0", "1024", "100", "4096", "30", "0", "0", "0", "a.png"})},
+         Message({"0", "0", "1024", "100", "99999999999999999999", "30", "0", "a.png"})},
+        {"NegativePage", Message({"0", "-1", "1024", "100", "4096", "30", "0", "a.png"})},
+        {"NegativeOffset", Message({"0", "0", "1024", "100", "4096", "30", "-5", "a.png"})},
+        {"TrailingSpace", Message({"0 ", "0", "1024", "100", "4096", "30", "0", "a.png"})},
     };
     for (const Row& row : rows) {
         EXPECT_FALSE(DecodeRequest::FromMessage(row.message)) << row.name;

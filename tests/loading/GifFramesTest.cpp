@@ -157,7 +157,7 @@ TEST_F(GifPlaying, ThePlayerHasTheNextFrameReadyWithItsFormAndHoldsOnlyThat) {
 
 TEST_F(GifPlaying, TheDecoderHandsBackABlockAsTheFileHoldsIt) {
     const std::string path = MovingDot();
-    PictureDecode decode(path, 0, 5, ReducedView{}, DecodeAs::kGifBlock);
+    PictureDecode decode(path, 0, 5, DecodeAs::kGifBlock);
     decode.Wait();
     const LoadResult block = decode.Finish();
     ASSERT_TRUE(block.picture);
