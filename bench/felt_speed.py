@@ -113,11 +113,15 @@ def watch(screen, reference, start, timeout=STEP_TIMEOUT_S, settled_at=None):
     """Polls until the screen differs from `reference` and then stays unchanged for QUIET_S.
     Returns (first change, settled, distinct screens seen) in seconds after start; None for
     the first two when nothing changed. With settled_at, the screen counts as settled then
-    already, so that a screen which never changes settles after QUIET_S."""
+    already, so that a screen which never changes settles after QUIET_S.
+
+    A screen counts as seen when two polls in a row find it: one frame whose paint reaches the
+    patches while a poll reads them is caught half drawn by that poll alone."""
     first = None
     last = settled_at
     states = 0
     previous = reference
+    counted = reference
     while True:
         now = time.monotonic()
         sample = screen.sample()
@@ -125,10 +129,13 @@ def watch(screen, reference, start, timeout=STEP_TIMEOUT_S, settled_at=None):
             stamp = time.monotonic() - start
             first = stamp if first is None else first
             last = stamp
-            states += 1
             previous = sample
-        elif last is not None and now - start - last > QUIET_S:
-            return first, last, states
+        else:
+            if sample != counted:
+                states += 1
+                counted = sample
+            if last is not None and now - start - last > QUIET_S:
+                return first, last, states
         if now - start > timeout:
             return first, last, states
         time.sleep(0.001)
