@@ -2,16 +2,18 @@
 //
 // FreeImage reads a JPEG with libjpeg one row of blocks at a time, on one thread: entropy
 // decoding, the inverse transform, upsampling and colour conversion in turn. Here libjpeg only
-// decodes the coefficients, the one step that cannot be split; the rest runs in bands of block
-// rows, a band a thread (JpegSamples.h), straight into the picture's rows. The picture is the one
-// FreeImage's JPEG_ACCURATE load gives, byte for byte, with the metadata, profile and resolution
-// of FreeImage's own header-only load.
+// decodes the coefficients, the one step that cannot be split, and the picture is rebuilt from
+// them (JpegSamples.h) on other threads: for a file of one scan by one thread a row behind the
+// decode, through a ring of coefficient rows (JpegCoefficientRows.h), which the vector steps keep
+// pace with; for any other file, or with the plain steps, in bands of block rows after the
+// decode, a band a thread. The picture is the one FreeImage's JPEG_ACCURATE load gives, byte for
+// byte, with the metadata, profile and resolution of FreeImage's own header-only load.
 //
 // Only the JPEGs whose reconstruction is written here are taken: 8-bit samples, grey or YCbCr
 // with chroma whole, halved across, or halved both ways, each chroma plane at least three
 // samples wide, every coefficient fully decoded. Every other file, a file libjpeg warns about,
-// and a picture whose coefficients would not fit the memory left are declined, and the caller
-// loads them through FreeImage as before.
+// and a picture whose pixels, with the coefficients it keeps, would not fit the memory left are
+// declined, and the caller loads them through FreeImage as before.
 #pragma once
 
 #include <FreeImage.h>
@@ -25,7 +27,7 @@ struct JpegBandLoad {
     FIBITMAP* header = nullptr;
     // Threads the reconstruction may run on, this one among them.
     unsigned threads = 1;
-    // The bytes the coefficients and the picture together may take.
+    // The bytes the picture and the coefficients it keeps together may take.
     std::uint64_t memoryBytes = 0;
     // Where the picture's rows go: a zeroed block of at least `bytes`, or null. The block stays
     // the caller's; it is handed back to `releasePixels` only when the load declines.
