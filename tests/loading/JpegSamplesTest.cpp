@@ -369,14 +369,25 @@ std::vector<unsigned char> Encode(const Picture& picture, Sampling sampling, int
     return file;
 }
 
-// libjpeg's accurate decode: its integer transform and its smooth upsampling.
-Picture DecodeWithLibjpeg(const std::vector<unsigned char>& file, J_COLOR_SPACE space) {
+// A decompression of a JPEG in memory, its header read, destroyed with it.
+struct MemoryDecompression {
     jpeg_decompress_struct jpeg{};
     jpeg_error_mgr errors{};
-    jpeg.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&jpeg);
-    jpeg_mem_src(&jpeg, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&jpeg, TRUE);
+    explicit MemoryDecompression(const std::vector<unsigned char>& file) {
+        jpeg.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&jpeg);
+        jpeg_mem_src(&jpeg, file.data(), static_cast<unsigned long>(file.size()));
+        jpeg_read_header(&jpeg, TRUE);
+    }
+    ~MemoryDecompression() { jpeg_destroy_decompress(&jpeg); }
+    MemoryDecompression(const MemoryDecompression&) = delete;
+    MemoryDecompression& operator=(const MemoryDecompression&) = delete;
+};
+
+// libjpeg's accurate decode: its integer transform and its smooth upsampling.
+Picture DecodeWithLibjpeg(const std::vector<unsigned char>& file, J_COLOR_SPACE space) {
+    MemoryDecompression decompression(file);
+    jpeg_decompress_struct& jpeg = decompression.jpeg;
     jpeg.out_color_space = space;
     jpeg.dct_method = JDCT_ISLOW;
     jpeg.do_fancy_upsampling = TRUE;
@@ -390,7 +401,6 @@ Picture DecodeWithLibjpeg(const std::vector<unsigned char>& file, J_COLOR_SPACE 
         jpeg_read_scanlines(&jpeg, &row, 1);
     }
     jpeg_finish_decompress(&jpeg);
-    jpeg_destroy_decompress(&jpeg);
     return picture;
 }
 
@@ -402,12 +412,8 @@ struct Rebuilt {
 };
 
 Rebuilt RebuildWithSteps(const std::vector<unsigned char>& file) {
-    jpeg_decompress_struct jpeg{};
-    jpeg_error_mgr errors{};
-    jpeg.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&jpeg);
-    jpeg_mem_src(&jpeg, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&jpeg, TRUE);
+    MemoryDecompression decompression(file);
+    jpeg_decompress_struct& jpeg = decompression.jpeg;
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&jpeg);
     const unsigned width = jpeg.image_width;
     const unsigned height = jpeg.image_height;
@@ -447,7 +453,6 @@ Rebuilt RebuildWithSteps(const std::vector<unsigned char>& file) {
         }
     }
     jpeg_finish_decompress(&jpeg);
-    jpeg_destroy_decompress(&jpeg);
 
     Rebuilt rebuilt{{width, height, channels, {}}, {width, height, 3, {}}};
     for (unsigned y = 0; y < height; ++y) {
