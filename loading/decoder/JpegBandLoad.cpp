@@ -2,6 +2,7 @@
 
 #include "kernels/InstructionSet.h"
 #include "loading/decoder/JpegCoefficientRows.h"
+#include "loading/decoder/JpegFileSource.h"
 #include "loading/decoder/JpegSamples.h"
 
 #include <pthread.h>
@@ -442,7 +443,7 @@ FIBITMAP* LoadJpegInBands(const char* path, const JpegBandLoad& load) {
     }
     Decompression decompression;
     jpeg_decompress_struct& info = decompression.info;
-    jpeg_stdio_src(&info, file.get());
+    const JpegFileSource source(info, file.get());
     if (!ReadHeader(&info, &decompression.errors) || !Handled(info)) {
         return nullptr;
     }

@@ -153,6 +153,9 @@ const SameRow kSameRows[] = {
     {"grey tall", 24, 900, kSuperb, Content::kBoth, true, 4},
     {"grey", 53, 37, kSuperb, Content::kBoth, true, 3},
     {"grey progressive", 40, 24, kSuperb | JPEG_PROGRESSIVE, Content::kGradient, true, 2},
+    // A file several times the size of the pieces the decoder reads it in.
+    {"4:2:0 noise of many reads", 800, 600, kSuperb | JPEG_SUBSAMPLING_420, Content::kNoise, false,
+     4},
 };
 
 class JpegBandLoadTest : public LoaderFixture {
@@ -241,6 +244,11 @@ TEST_F(JpegBandLoadTest, LeavesToFreeImageWhatItDoesNotRebuild) {
          std::uint64_t{1} << 32},
         {"cut short", Truncated(plain, 0.6), std::uint64_t{1} << 32},
         {"progressive, cut short", Truncated(progressive, 0.6), std::uint64_t{1} << 32},
+        {"cut short after many reads",
+         Truncated(Saved(MakeContent(800, 600, Content::kNoise, 3).get(),
+                         kSuperb | JPEG_SUBSAMPLING_420, "long.jpg"),
+                   0.9),
+         std::uint64_t{1} << 32},
         // A file of several scans holds all its coefficients; one of one scan only a few rows.
         {"coefficients past the memory", progressive, 64 * 48 * 3 + 1000},
         {"pixels past the memory", plain, 64 * 48 * 3 - 1},
