@@ -83,13 +83,10 @@ JBLOCKARRAY CoefficientRing::Access(j_common_ptr info, jvirt_barray_ptr array, J
     if (refused) {
         ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
     }
-    // The reader has released these slots, and reads no row at or past `written`.
+    // The reader has released these slots, cleared if libjpeg asked for that, and reads no row
+    // at or past `written`.
     for (JDIMENSION i = 0; i < count; ++i) {
-        JBLOCK* row = self.Slot(*ring, start + i);
-        if (ring->cleared) {
-            std::memset(row, 0, sizeof(JBLOCK) * ring->blocksPerRow);
-        }
-        ring->handedOut[i] = row;
+        ring->handedOut[i] = self.Slot(*ring, start + i);
     }
     return ring->handedOut.data();
 }
@@ -117,9 +114,23 @@ const JBLOCK* CoefficientRing::Row(int component, std::uint32_t row) {
     return !m_abandoned && decoded() ? Slot(*m_rings[index], row) : nullptr;
 }
 
+// The reader clears the rows it has just read, which are still in its cache, and not the
+// decoder, whose time sets the load's.
 void CoefficientRing::Release(int component, std::uint32_t row) {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     Ring& ring = *m_rings[static_cast<std::size_t>(component)];
-    ring.released = std::max(ring.released, row);
+    const std::uint32_t from = ring.released;
+    if (row <= from) {
+        return;
+    }
+    if (ring.cleared) {
+        // Until `released` moves, the decoder writes none of these slots.
+        lock.unlock();
+        for (std::uint32_t r = std::max(from, row - std::min(row, ring.slots)); r < row; ++r) {
+            std::memset(Slot(ring, r), 0, sizeof(JBLOCK) * ring.blocksPerRow);
+        }
+        lock.lock();
+    }
+    ring.released = row;
     m_changed.notify_all();
 }

@@ -75,7 +75,7 @@ class CoefficientRing final : public CoefficientRows {
         std::uint32_t blocksPerRow = 0;
         std::uint32_t rows = 0;
         std::uint32_t slots = 0;
-        bool cleared = false;
+        bool cleared = false;  // libjpeg wants rows zeroed: the reader clears each it releases
         std::unique_ptr<JBLOCK[]> blocks;
         std::vector<JBLOCKROW> handedOut;
         std::uint32_t written = 0;   // rows before this one are decoded
