@@ -175,7 +175,9 @@ bool PictureFieldsHold(const DecodedPictureHeader& header, std::uint64_t fileSiz
 }
 
 // A private mapping: writes to the bitmap stay the loader's own. The pages are the ones the
-// decoder filled; they are mapped now, in one call, rather than one fault at a time later.
+// decoder filled and are left to fault in: the first frame's render reads them on all its band
+// threads at once, and each read fault maps the pages around it too, which costs less processor
+// time than populating the mapping here, on one thread, before the render may start.
 BYTE* MapPixels(int descriptor, const DecodedPictureHeader& header, void*& address,
                 std::size_t& length) {
     static const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
@@ -186,7 +188,6 @@ BYTE* MapPixels(int descriptor, const DecodedPictureHeader& header, void*& addre
     if (address == MAP_FAILED) {
         return nullptr;
     }
-    madvise(address, length, MADV_POPULATE_READ);
     return static_cast<BYTE*>(address) + (header.pixelOffset - start);
 }
 
