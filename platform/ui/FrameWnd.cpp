@@ -244,12 +244,17 @@ void CFrameWnd::UpdateWindow() {
     constexpr int kLongestWaitMs = 300;
     QElapsedTimer waited;
     waited.start();
+    bool exposedNow = false;
     while (isVisible() && windowHandle() && !windowHandle()->isExposed() &&
            waited.elapsed() < kLongestWaitMs) {
         QCoreApplication::processEvents(
             QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents, 10);
+        exposedNow = windowHandle() && windowHandle()->isExposed();
     }
-    repaint();
+    // Qt paints a window as it is exposed; painting it once more would only cost time.
+    if (!exposedNow) {
+        repaint();
+    }
     QGuiApplication::sync();
 }
 
