@@ -308,6 +308,44 @@ TEST(JpegSamplesTest, EverySetColoursRowsAsThePlainSteps) {
     });
 }
 
+// Each colour of a pixel hangs on at most two of its samples: rows that hold every pair of
+// luma and blue, of luma and red, and of the two chroma samples prove every pixel there is.
+TEST(JpegSamplesTest, EverySetColoursEveryPairOfSamplesAsThePlainSteps) {
+    constexpr std::uint32_t kPairs = 256 * 256;
+    const auto low = [](std::uint32_t i) { return static_cast<std::uint8_t>(i); };
+    const auto high = [](std::uint32_t i) { return static_cast<std::uint8_t>(i >> 8); };
+    const auto other = [](std::uint32_t i) { return static_cast<std::uint8_t>(i * 37 + 11); };
+    struct PairCase {
+        const char* name;
+        std::uint8_t (*luma)(std::uint32_t);
+        std::uint8_t (*blue)(std::uint32_t);
+        std::uint8_t (*red)(std::uint32_t);
+    };
+    const PairCase cases[] = {
+        {"luma and blue", low, high, other},
+        {"luma and red", low, other, high},
+        {"blue and red", other, low, high},
+    };
+    OnEveryInstructionSet([&] {
+        for (const PairCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<std::uint8_t> luma(kPairs);
+            std::vector<std::uint8_t> blue(kPairs);
+            std::vector<std::uint8_t> red(kPairs);
+            for (std::uint32_t i = 0; i < kPairs; ++i) {
+                luma[i] = c.luma(i);
+                blue[i] = c.blue(i);
+                red[i] = c.red(i);
+            }
+            std::vector<std::uint8_t> expected(3 * kPairs);
+            std::vector<std::uint8_t> actual(3 * kPairs);
+            plain::ColoursOfRow(luma.data(), blue.data(), red.data(), kPairs, expected.data());
+            ColoursOfRow(luma.data(), blue.data(), red.data(), kPairs, actual.data());
+            ASSERT_EQ(expected, actual) << FirstDifference(expected, actual);
+        }
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
 // The steps against libjpeg's own decode.
 
