@@ -395,7 +395,9 @@ def main():
             profile.write(f"[Limits]\nMaxMegapixels={args.max_megapixels}\n"
                           f"MaxPictureMiB={args.max_megapixels * 4}\n")
     server, manager, helpers, screen, environment = start_x(free_display(), home)
-    print(f"cores: {os.cpu_count()}  load before: {' '.join(f'{v:.1f}' for v in os.getloadavg())}")
+    # The processors this run may use, which taskset may have narrowed below the machine's.
+    print(f"cores: {len(os.sched_getaffinity(0))} of {os.cpu_count()}  "
+          f"load before: {' '.join(f'{v:.1f}' for v in os.getloadavg())}")
     results = {(n, p): [] for n in names for p in pictures}
     try:
         for run in range(args.runs):
