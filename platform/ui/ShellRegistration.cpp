@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,27 @@ void WriteIfChanged(const QString& path, const QByteArray& contents) {
     }
 }
 
+// The icon is made once for each build of the program: encoding it costs more than all the
+// rest of a start's registration. It stays current while it is newer than the program.
+bool IconIsCurrent(const QString& iconPath) {
+    const QFileInfo icon(iconPath);
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return icon.exists() && program.exists() && icon.lastModified() >= program.lastModified();
+}
+
+void WriteIcon(const QString& path, const QPixmap& icon) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+    WriteIfChanged(path, png);
+    // Unchanged, it is left as it was: marked current for the program now running.
+    QFile written(path);
+    if (written.open(QIODevice::ReadWrite)) {
+        written.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    }
+}
+
 }  // namespace
 
 void WriteDesktopEntry(const CSingleDocTemplate& docTemplate, const std::string& entryName,
@@ -56,12 +78,9 @@ void WriteDesktopEntry(const CSingleDocTemplate& docTemplate, const std::string&
     const QString name = QString::fromStdString(entryName);
     const QString iconPath = dataHome + "/icons/hicolor/32x32/apps/" + name + ".png";
     const auto& icons = AfxGetResources().icons;
-    if (const auto icon = icons.find(docTemplate.ResourceId()); icon != icons.end()) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QPixmap(icon->second).save(&buffer, "PNG");
-        WriteIfChanged(iconPath, png);
+    if (const auto icon = icons.find(docTemplate.ResourceId());
+        icon != icons.end() && !IconIsCurrent(iconPath)) {
+        WriteIcon(iconPath, QPixmap(icon->second));
     }
     QString entry = QString::fromStdString(entryTemplate);
     if (!shownName.empty()) {

@@ -4,8 +4,11 @@
 #include "res/resource.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -78,6 +81,38 @@ TEST_F(ViewerStart, WritesItsDesktopEntryIntoTheUsersApplicationsFolder) {
     EXPECT_FALSE(QFile::exists(data + "/applications/mimeapps.list"));
     EXPECT_FALSE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) +
                                "/mimeapps.list"));
+}
+
+// The icon costs a start more than the rest of the entry, so it is made once for each build of
+// the program: an icon older than the program is made anew, a newer one is left as it is.
+TEST_F(ViewerStart, MakesItsIconOnceForEachBuildOfTheProgram) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString iconPath = data + "/icons/hicolor/32x32/apps/korvel-build-tree.png";
+    const QDateTime built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+    struct Row {
+        const char* name;
+        QDateTime iconTime;
+        bool madeAnew;
+    };
+    const Row rows[] = {
+        {"older than the program", built.addDays(-1), true},
+        {"newer than the program", built.addSecs(60), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            QFile icon(iconPath);
+            ASSERT_TRUE(icon.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            icon.write("not a picture");
+            ASSERT_TRUE(icon.flush());
+            ASSERT_TRUE(icon.setFileTime(row.iconTime, QFileDevice::FileModificationTime));
+        }
+        app->RegisterShellFileTypes(TRUE);
+        EXPECT_EQ(!QImage(iconPath).isNull(), row.madeAnew);
+        if (row.madeAnew) {
+            EXPECT_GE(QFileInfo(iconPath).lastModified(), built);
+        }
+    }
 }
 
 TEST_F(ViewerStart, AboutShowsTheNameAndTheLibraryNote) {
