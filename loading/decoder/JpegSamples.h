@@ -35,6 +35,11 @@ void ColoursOfRow(const std::uint8_t* luma, const std::uint8_t* blueDifference,
 
 // The versions behind the switch, for the tests that compare them.
 namespace plain {
+// The edge rule of the two widenings: the first two and the last two outputs, which every set
+// writes this way; the vectors write everything between.
+void WidenEnds(const std::uint8_t* row, std::uint32_t width, std::uint8_t* wide);
+void WidenPairEnds(const std::uint8_t* near, const std::uint8_t* far, std::uint32_t width,
+                   std::uint8_t* wide);
 void InverseTransformBlocks(const std::int16_t* coefficients, std::uint32_t count,
                             const std::uint16_t* steps, std::uint8_t* samples,
                             std::ptrdiff_t stride);

@@ -136,32 +136,42 @@ void InverseTransformBlocks(const std::int16_t* coefficients, std::uint32_t coun
     }
 }
 
-void WidenRow(const std::uint8_t* row, std::uint32_t width, std::uint8_t* wide) {
+void WidenEnds(const std::uint8_t* row, std::uint32_t width, std::uint8_t* wide) {
     wide[0] = row[0];
     wide[1] = static_cast<std::uint8_t>((row[0] * 3 + row[1] + 2) >> 2);
-    for (std::uint32_t x = 1; x + 1 < width; ++x) {
-        const int nearer = row[x] * 3;
-        wide[2 * x] = static_cast<std::uint8_t>((nearer + row[x - 1] + 1) >> 2);
-        wide[2 * x + 1] = static_cast<std::uint8_t>((nearer + row[x + 1] + 2) >> 2);
-    }
     const std::uint32_t last = width - 1;
     wide[2 * last] = static_cast<std::uint8_t>((row[last] * 3 + row[last - 1] + 1) >> 2);
     wide[2 * last + 1] = row[last];
 }
 
-void WidenRowPair(const std::uint8_t* near, const std::uint8_t* far, std::uint32_t width,
-                  std::uint8_t* wide) {
+void WidenPairEnds(const std::uint8_t* near, const std::uint8_t* far, std::uint32_t width,
+                   std::uint8_t* wide) {
     const auto column = [&](std::uint32_t x) { return near[x] * 3 + far[x]; };
     wide[0] = static_cast<std::uint8_t>((column(0) * 4 + 8) >> 4);
     wide[1] = static_cast<std::uint8_t>((column(0) * 3 + column(1) + 7) >> 4);
+    const std::uint32_t last = width - 1;
+    wide[2 * last] = static_cast<std::uint8_t>((column(last) * 3 + column(last - 1) + 8) >> 4);
+    wide[2 * last + 1] = static_cast<std::uint8_t>((column(last) * 4 + 7) >> 4);
+}
+
+void WidenRow(const std::uint8_t* row, std::uint32_t width, std::uint8_t* wide) {
+    WidenEnds(row, width, wide);
+    for (std::uint32_t x = 1; x + 1 < width; ++x) {
+        const int nearer = row[x] * 3;
+        wide[2 * x] = static_cast<std::uint8_t>((nearer + row[x - 1] + 1) >> 2);
+        wide[2 * x + 1] = static_cast<std::uint8_t>((nearer + row[x + 1] + 2) >> 2);
+    }
+}
+
+void WidenRowPair(const std::uint8_t* near, const std::uint8_t* far, std::uint32_t width,
+                  std::uint8_t* wide) {
+    WidenPairEnds(near, far, width, wide);
+    const auto column = [&](std::uint32_t x) { return near[x] * 3 + far[x]; };
     for (std::uint32_t x = 1; x + 1 < width; ++x) {
         const int nearer = column(x) * 3;
         wide[2 * x] = static_cast<std::uint8_t>((nearer + column(x - 1) + 8) >> 4);
         wide[2 * x + 1] = static_cast<std::uint8_t>((nearer + column(x + 1) + 7) >> 4);
     }
-    const std::uint32_t last = width - 1;
-    wide[2 * last] = static_cast<std::uint8_t>((column(last) * 3 + column(last - 1) + 8) >> 4);
-    wide[2 * last + 1] = static_cast<std::uint8_t>((column(last) * 4 + 7) >> 4);
 }
 
 void ColoursOfRow(const std::uint8_t* luma, const std::uint8_t* blueDifference,

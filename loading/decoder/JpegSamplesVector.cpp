@@ -198,25 +198,6 @@ KORVEL_AVX2 void WidenPairSixteen(const std::uint8_t* near, const std::uint8_t* 
     StoreInTurn(wide + 2 * x, even, odd);
 }
 
-// The plain code's first two and last two outputs; the vectors write everything between.
-void WidenEnds(const std::uint8_t* row, std::uint32_t width, std::uint8_t* wide) {
-    wide[0] = row[0];
-    wide[1] = static_cast<std::uint8_t>((row[0] * 3 + row[1] + 2) >> 2);
-    const std::uint32_t last = width - 1;
-    wide[2 * last] = static_cast<std::uint8_t>((row[last] * 3 + row[last - 1] + 1) >> 2);
-    wide[2 * last + 1] = row[last];
-}
-
-void WidenPairEnds(const std::uint8_t* near, const std::uint8_t* far, std::uint32_t width,
-                   std::uint8_t* wide) {
-    const auto column = [&](std::uint32_t x) { return near[x] * 3 + far[x]; };
-    wide[0] = static_cast<std::uint8_t>((column(0) * 4 + 8) >> 4);
-    wide[1] = static_cast<std::uint8_t>((column(0) * 3 + column(1) + 7) >> 4);
-    const std::uint32_t last = width - 1;
-    wide[2 * last] = static_cast<std::uint8_t>((column(last) * 3 + column(last - 1) + 8) >> 4);
-    wide[2 * last + 1] = static_cast<std::uint8_t>((column(last) * 4 + 7) >> 4);
-}
-
 // Sixteen pixels' offset from luma, a * factorA + b * factorB rounded off 16 fraction bits,
 // with (a, b) of each pixel paired in 16-bit lanes; the low and the high four of each half in
 // turn, as unpacking and packing order them.
@@ -312,7 +293,7 @@ KORVEL_AVX2 void WidenRow(const std::uint8_t* row, std::uint32_t width, std::uin
         plain::WidenRow(row, width, wide);
         return;
     }
-    WidenEnds(row, width, wide);
+    plain::WidenEnds(row, width, wide);
     const std::uint32_t end = width - 1;
     std::uint32_t x = 1;
     for (; x + 16 <= end; x += 16) {
@@ -330,7 +311,7 @@ KORVEL_AVX2 void WidenRowPair(const std::uint8_t* near, const std::uint8_t* far,
         plain::WidenRowPair(near, far, width, wide);
         return;
     }
-    WidenPairEnds(near, far, width, wide);
+    plain::WidenPairEnds(near, far, width, wide);
     const std::uint32_t end = width - 1;
     std::uint32_t x = 1;
     for (; x + 16 <= end; x += 16) {
