@@ -280,10 +280,13 @@ PictureDecode::PictureDecode(const std::string& path, int flags, unsigned page, 
     // program's start began for the same request, so its picture goes the open's way.
     const std::string message = m_request.ToMessage();
     m_decoder = TakeEarlyDecoder(m_program, message);
-    if (!m_decoder) {
+    // The picture the program was started with is most often the only one it shows: its
+    // decode starts no spare, and the next open, if one comes, starts its own decoder.
+    const bool early = m_decoder != nullptr;
+    if (!early) {
         m_decoder = DecoderWithRequest(m_program, message);
     }
-    if (m_decoder->StartError() == 0) {
+    if (!early && m_decoder->StartError() == 0) {
         StartSpareDecoder(m_program);
     }
 }

@@ -30,6 +30,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::SizeIs;
 using testing::StartsWith;
 
 // The load as it would run inside the viewer: the peer that LoadPicture must match.
@@ -415,6 +416,30 @@ TEST_F(LoaderFixture, AnEarlyDecodeIsOpenedThroughTheOpenPolicyWithItsDisplayFor
     EXPECT_EQ(RowBytes(taken.get()), RowBytes(made.get()));
     EXPECT_TRUE(display.has_value());
     EXPECT_THAT(shown, IsEmpty());
+}
+
+// The decoders still running that were not running before.
+std::vector<pid_t> NewRunningDecoders(const std::vector<pid_t>& before) {
+    std::vector<pid_t> running = DecoderChildren();
+    std::erase_if(running, [&](pid_t child) {
+        return HasEnded(child) || std::ranges::count(before, child) != 0;
+    });
+    return running;
+}
+
+// A viewer started with a picture most often shows only that one: the open that takes the
+// early decode over leaves no spare decoder behind; an open after it does.
+TEST_F(LoaderFixture, TheOpenOfTheEarlyDecodeLeavesNoSpareDecoderAndALaterOpenDoes) {
+    const BitmapHandle made = MakeRandomPicture(9, 7, 24, 12);
+    const std::string path = SavedPicture(made.get(), FIF_PNG, PathOf("only.png"));
+    const std::string later = SavedPicture(made.get(), FIF_PNG, PathOf("later.png"));
+    const std::vector<pid_t> before = DecoderChildren();
+    StartEarlyDecode(path, 0);
+    ASSERT_NE(LoadedPictureHandle(LoadPicture(path, 0)), nullptr);
+    EXPECT_THAT(NewRunningDecoders(before), IsEmpty());
+
+    ASSERT_NE(LoadedPictureHandle(LoadPicture(later, 0)), nullptr);
+    EXPECT_THAT(NewRunningDecoders(before), SizeIs(1));
 }
 
 TEST_F(LoaderFixture, AnEarlyDecodeOfAnotherPictureIsNotTakenForThisOne) {
