@@ -57,7 +57,7 @@ void FitInBands(benchmark::State& state, RescaleMode mode) {
     const unsigned bands = FrameBandCount(mode, request);
     const double mine = TimedLoop(
         state, [&] { benchmark::DoNotOptimize(ScaleInBands(mode, divisor, request, bands)); });
-    state.counters["threads"] = BandThreads();
+    state.counters["threads"] = FrameThreads(mode);
     state.counters["bands"] = bands;
     SetRatio(state, "x_read", mine, PlainReadMs(picture));
     SetBandThreads(0);
@@ -81,6 +81,7 @@ BENCHMARK_CAPTURE(FitInBands, box, RescaleMode::kBox)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,11 +50,16 @@ unsigned BandThreads() {
     return threads == 0 ? DefaultThreads() : threads;
 }
 
+unsigned FrameThreads(RescaleMode mode) {
+    const RescaleModeEntry* entry = FindRescaleMode(mode);
+    return std::clamp(BandThreads(), 1u, entry ? entry->mostBandThreads : 1u);
+}
+
 unsigned FrameBandCount(RescaleMode mode, const ScaleRequest& request, FIBITMAP* alpha) {
     if (!request.source || DrawnWhole(mode, request.source) || (alpha && DrawnWhole(mode, alpha))) {
         return 1;
     }
-    const unsigned threads = BandThreads();
+    const unsigned threads = FrameThreads(mode);
     if (threads == 1) {
         return 1;
     }
@@ -88,6 +93,6 @@ int ScaleInBands(RescaleMode mode, float divisor, const ScaleRequest& request, u
             failed.store(true);
         }
     };
-    Pool().Run(bands, BandThreads() - 1, drawBand);
+    Pool().Run(bands, FrameThreads(mode) - 1, drawBand);
     return failed.load() ? 0 : 1;
 }

@@ -14,6 +14,8 @@
 constexpr unsigned kMostBandThreads = 8;
 void SetBandThreads(unsigned threads);
 unsigned BandThreads();
+// BandThreads, at most the mode's own most (RescaleModeEntry::mostBandThreads).
+unsigned FrameThreads(RescaleMode mode);
 
 // A picture's alpha plane and the view's logical point of the target's top-left pixel: each
 // band is composited over the checkerboard (Checkerboard.h) after it is drawn, so a banded

@@ -42,6 +42,9 @@ struct RescaleModeEntry {
     ModeScaler scale;
     // How the scaler lowers a centred picture onto a whole pixel.
     Alignment alignment;
+    // The most threads worth drawing a frame on. A mode that mostly streams the picture through
+    // memory gains little wall time past four and pays processor time for every thread more.
+    unsigned mostBandThreads;
 };
 
 // The modes in menu order.

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, FrameBands, testing::Range(1, 10),
                              return "Mode" + std::to_string(info.param);
                          });
 
-TEST(FrameBandCount, CutsAFrameForEveryThreadButDrawsARefusedPictureOnce) {
+TEST(FrameBandCount, CutsAFrameForEveryThreadOfItsModeButDrawsARefusedPictureOnce) {
     SetBandThreads(4);
     const BitmapHandle colour = MakeRandomPicture(64, 64, 24, 1);
     const BitmapHandle sixteen = MakeRandomPicture(64, 64, 16, 2);
@@ -177,6 +177,12 @@ TEST(FrameBandCount, CutsAFrameForEveryThreadButDrawsARefusedPictureOnce) {
     EXPECT_EQ(FrameBandCount(RescaleMode::kNearest,
                              FrameRequest(sixteen.get(), 64, 64, 1920, 1080, nullptr, nullptr)),
               8u);
+    // Past four threads only the modes that compute more than they read take more.
+    SetBandThreads(8);
+    EXPECT_EQ(FrameBandCount(RescaleMode::kAreaLinear, tall), 8u);
+    EXPECT_EQ(FrameBandCount(RescaleMode::kNearest, tall), 8u);
+    EXPECT_EQ(FrameBandCount(RescaleMode::kBox, tall), 16u);
+    EXPECT_EQ(FrameBandCount(RescaleMode::kLowpass, tall), 16u);
     SetBandThreads(1);
     EXPECT_EQ(FrameBandCount(RescaleMode::kAreaLinear, tall), 1u);
     SetBandThreads(0);
