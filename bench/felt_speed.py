@@ -5,7 +5,8 @@ XTest and polls a few patches of the screen every few milliseconds. For each vie
 it prints the time to the first frame, the wheel step's first change on the screen and the time
 until the screen settles (at the fit and at about 4 x the fit), a burst of ten notches, the CPU
 time of the open and the peak memory. With --peers it measures feh, nsxiv and eog the same way,
-interleaved with korvel run by run, and prints korvel's figure over each peer's.
+interleaved with korvel run by run, and prints korvel's figure over each peer's. --before
+measures an earlier build of korvel the same way, as one more peer.
 
 The pictures are made once into --cache: hue across, brightness down, a grid of dark lines and
 a little noise, so that every zoom moves pixels under every patch and a picture pixel (strongly
@@ -173,6 +174,9 @@ def viewers(args):
         "korvel": dict(command=[korvel], zoom_in=("button", 5, None), zoom_out=("button", 4, None),
                        steps_4x=15),
     }
+    if args.before:
+        # An earlier build of korvel, measured as one more peer.
+        table["before"] = dict(table["korvel"], command=[os.path.abspath(args.before)])
     if args.peers:
         if shutil.which("feh"):
             # feh zooms by keys, 1.25 a step; fullscreen scales a large picture to the screen.
@@ -348,6 +352,7 @@ def report(results, names, pictures):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--korvel", default="build/app/korvel", help="the viewer to measure")
+    parser.add_argument("--before", help="an earlier build of korvel to measure beside it")
     parser.add_argument("--peers", action="store_true", help="measure feh, nsxiv and eog too")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--picture", action="append",
