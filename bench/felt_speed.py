@@ -143,7 +143,9 @@ def watch(screen, reference, start, timeout=STEP_TIMEOUT_S, settled_at=None):
 
 
 def tree_cpu_seconds(pid):
-    """User and system time of the process and every descendant, reaped ones included."""
+    """User and system time of the process and every descendant, reaped ones included, in the
+    clock ticks of /proc: each of a process's four counts is cut to whole ticks, so a viewer of
+    several processes loses more to the cut than one of a single process."""
     tick = os.sysconf("SC_CLK_TCK")
     parents = {}
     times = {}
@@ -165,6 +167,53 @@ def tree_cpu_seconds(pid):
         if walk == pid:
             total += times[candidate]
     return total / tick
+
+
+class CpuGroup:
+    """A control group that a viewer joins before it starts: its CPU time, to the microsecond
+    and with every child the viewer had, exited ones included. Needs a writable cgroup
+    hierarchy with CPU accounting (v2, or v1's cpuacct); without one, usage() is None."""
+
+    ROOTS = (("/sys/fs/cgroup", "cpu.stat"), ("/sys/fs/cgroup/unified", "cpu.stat"),
+             ("/sys/fs/cgroup/cpuacct", "cpuacct.usage"))
+
+    def __init__(self, name):
+        self.path = None
+        for root, counter in self.ROOTS:
+            if not os.path.exists(os.path.join(root, counter)):
+                continue
+            path = os.path.join(root, name)
+            try:
+                os.mkdir(path)
+            except OSError:
+                continue
+            self.path, self.counter = path, counter
+            break
+
+    def join(self):
+        """For Popen's preexec_fn: the child moves itself in before it runs the viewer."""
+        if self.path:
+            with open(os.path.join(self.path, "cgroup.procs"), "w") as procs:
+                procs.write(str(os.getpid()))
+
+    def usage(self):
+        if not self.path:
+            return None
+        with open(os.path.join(self.path, self.counter)) as counter:
+            if self.counter == "cpuacct.usage":
+                return int(counter.read()) / 1e9
+            fields = dict(line.split() for line in counter)
+            return int(fields["usage_usec"]) / 1e6
+
+    def remove(self):
+        # Empty once every process of the viewer has ended; a straggler leaves it behind.
+        for _ in range(50):
+            try:
+                if self.path:
+                    os.rmdir(self.path)
+                return
+            except OSError:
+                time.sleep(0.1)
 
 
 def viewers(args):
@@ -194,9 +243,11 @@ def viewers(args):
 def measure(screen, name, viewer, picture, environment, shots, run, open_only):
     result = {}
     blank = screen.sample()
+    group = CpuGroup(f"felt-speed-{os.getpid()}-{name}-{run}")
     start = time.monotonic()
     process = subprocess.Popen(viewer["command"] + [picture], env=environment,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=group.join)
     try:
         deadline = start + 60
         sample = blank
@@ -216,7 +267,8 @@ def measure(screen, name, viewer, picture, environment, shots, run, open_only):
                               settled_at=result["first_frame"])
         if settled is not None:
             result["first_settled"] = settled
-        result["cpu"] = tree_cpu_seconds(process.pid)
+        exact = group.usage()
+        result["cpu"] = exact if exact is not None else tree_cpu_seconds(process.pid)
         if open_only:
             return result
         screen.move_to_centre()
@@ -266,6 +318,7 @@ def measure(screen, name, viewer, picture, environment, shots, run, open_only):
         except ChildProcessError:
             pass
         time.sleep(0.3)
+        group.remove()
 
 
 def start_x(display_name, home):
@@ -403,6 +456,10 @@ def main():
     # The processors this run may use, which taskset may have narrowed below the machine's.
     print(f"cores: {len(os.sched_getaffinity(0))} of {os.cpu_count()}  "
           f"load before: {' '.join(f'{v:.1f}' for v in os.getloadavg())}")
+    probe = CpuGroup(f"felt-speed-{os.getpid()}-probe")
+    print("CPU time: " + ("a control group's, to the microsecond" if probe.path else
+                          "/proc's clock ticks (no writable control group)"))
+    probe.remove()
     results = {(n, p): [] for n in names for p in pictures}
     try:
         for run in range(args.runs):
