@@ -69,6 +69,7 @@ BENCHMARK_CAPTURE(FitInBands, areaLinear, RescaleMode::kAreaLinear)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FitInBands, nearest, RescaleMode::kNearest)
     ->Arg(0)

@@ -23,41 +23,41 @@ int SourceCanvasDepth(const ScaleRequest& request) {
 constexpr Alignment kWhole = Alignment::kWholePixel;
 constexpr Alignment kColour = Alignment::kColourPixel;
 
-// Eight threads instead of four cut the fit of a 6000 x 4000 picture by a tenth to a third of
-// its wall time for a tenth to a quarter more processor time in the streaming modes, and by a
-// quarter to a half for at most a tenth more in the computing ones.
-constexpr unsigned kStreaming = 4;
-constexpr unsigned kComputing = 8;
+// Eight threads instead of four cut the fit of a 6000 x 4000 picture by a tenth or less of its
+// wall time, for a fifth to a third more processor time, in the modes that sample a few of the
+// picture's pixels, and by a third to a half in the modes that average all of them.
+constexpr unsigned kSampling = 4;
+constexpr unsigned kAveraging = 8;
 
 constexpr RescaleModeEntry kModes[] = {
     {RescaleMode::kAreaLinear, "&AreaLinear", 32790, "arealinear", ScaleAreaLinear, kWhole,
-     kStreaming},
+     kAveraging},
     {RescaleMode::kAreaMap, "A&reamap", 32789, "areamap",
-     [](const ScaleRequest& request, float) { return ScaleAreaMap(request); }, kWhole, kStreaming},
+     [](const ScaleRequest& request, float) { return ScaleAreaMap(request); }, kWhole, kAveraging},
     {RescaleMode::kNearest, "&Nearest", 32784, "nearest",
-     [](const ScaleRequest& request, float) { return ScaleNearest(request); }, kWhole, kStreaming},
+     [](const ScaleRequest& request, float) { return ScaleNearest(request); }, kWhole, kSampling},
     {RescaleMode::kLowpass, "&Lowpass", 32783, "lowpass",
      [](const ScaleRequest& request, float) { return ScaleLowpass(request, kLowpassBlock); },
-     kWhole, kComputing},
+     kWhole, kAveraging},
     {RescaleMode::kLinear, "L&inear", 32785, "linear",
-     [](const ScaleRequest& request, float) { return ScaleLinear(request); }, kWhole, kStreaming},
+     [](const ScaleRequest& request, float) { return ScaleLinear(request); }, kWhole, kSampling},
     {RescaleMode::kNoFilter, "No &filter", 32782, "nofilter",
-     [](const ScaleRequest& request, float) { return ScaleNoFilter(request); }, kWhole, kStreaming},
+     [](const ScaleRequest& request, float) { return ScaleNoFilter(request); }, kWhole, kSampling},
     {RescaleMode::kPnm, "&PNM", 32786, "pnm",
      [](const ScaleRequest& request, float) {
          return SourceCanvasDepth(request) == 8 ? ScalePnm8(request) : ScalePnmRgb(request);
      },
-     kColour, kComputing},
+     kColour, kAveraging},
     {RescaleMode::kBilinear, "&Bilinear", 32787, "bilinear",
      [](const ScaleRequest& request, float) {
          return ScaleFiltered(request, KERNEL_BILINEAR, SourceCanvasDepth(request));
      },
-     kColour, kComputing},
+     kColour, kAveraging},
     {RescaleMode::kBox, "B&ox", 32788, "box",
      [](const ScaleRequest& request, float) {
          return ScaleFiltered(request, KERNEL_BOX, SourceCanvasDepth(request));
      },
-     kColour, kComputing},
+     kColour, kAveraging},
 };
 
 // The table is in menu order, so a mode's position finds its entry.

@@ -42,8 +42,8 @@ struct RescaleModeEntry {
     ModeScaler scale;
     // How the scaler lowers a centred picture onto a whole pixel.
     Alignment alignment;
-    // The most threads worth drawing a frame on. A mode that mostly streams the picture through
-    // memory gains little wall time past four and pays processor time for every thread more.
+    // The most threads worth drawing a frame on. A mode that samples only a few of the picture's
+    // pixels gains little wall time past four and pays processor time for every thread more.
     unsigned mostBandThreads;
 };
 

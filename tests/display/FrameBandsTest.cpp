@@ -177,10 +177,11 @@ TEST(FrameBandCount, CutsAFrameForEveryThreadOfItsModeButDrawsARefusedPictureOnc
     EXPECT_EQ(FrameBandCount(RescaleMode::kNearest,
                              FrameRequest(sixteen.get(), 64, 64, 1920, 1080, nullptr, nullptr)),
               8u);
-    // Past four threads only the modes that compute more than they read take more.
+    // Past four threads only the modes that average every pixel of the picture take more.
     SetBandThreads(8);
-    EXPECT_EQ(FrameBandCount(RescaleMode::kAreaLinear, tall), 8u);
+    EXPECT_EQ(FrameBandCount(RescaleMode::kAreaLinear, tall), 16u);
     EXPECT_EQ(FrameBandCount(RescaleMode::kNearest, tall), 8u);
+    EXPECT_EQ(FrameBandCount(RescaleMode::kNoFilter, tall), 8u);
     EXPECT_EQ(FrameBandCount(RescaleMode::kBox, tall), 16u);
     EXPECT_EQ(FrameBandCount(RescaleMode::kLowpass, tall), 16u);
     SetBandThreads(1);
