@@ -207,10 +207,11 @@ class CpuGroup:
 
     def remove(self):
         # Empty once every process of the viewer has ended; a straggler leaves it behind.
+        if not self.path:
+            return
         for _ in range(50):
             try:
-                if self.path:
-                    os.rmdir(self.path)
+                os.rmdir(self.path)
                 return
             except OSError:
                 time.sleep(0.1)
