@@ -321,9 +321,9 @@ FIBITMAP* LoadInBands(const DecodeRequest& request) {
     load.memoryBytes = limit - kBandLoadAllowance;
     load.allocatePixels = [](std::size_t bytes) { return AllocateInAnswerFile(bytes, false); };
     load.releasePixels = free;
-    load.storeRow = [](BYTE* pixels, std::size_t offset, const BYTE* row, std::size_t bytes) {
+    load.storeRows = [](BYTE* pixels, std::size_t offset, const BYTE* rows, std::size_t bytes) {
         const std::optional<std::uint64_t> at = AnswerFileOffsetOf(pixels);
-        return at && WriteExactly(kAnswerDescriptor, row, bytes, *at + offset);
+        return at && WriteExactly(kAnswerDescriptor, rows, bytes, *at + offset);
     };
     FIBITMAP* picture = nullptr;
     {

@@ -20,6 +20,9 @@ namespace {
 // The most bands a picture is cut into; past this the entropy decode alone sets the time.
 constexpr unsigned kMaxBands = 16;
 constexpr std::size_t kHelperStack = std::size_t{256} << 10;
+// About what one store of rows takes: few enough stores that their calls cost nothing, and a
+// batch small enough to stay in the processor's cache until it is stored.
+constexpr std::size_t kStoredBytes = std::size_t{256} << 10;
 constexpr int kBlockSide = DCTSIZE;
 // A reconstruction of chroma upsampling that libjpeg does smoothly only from this width on.
 constexpr unsigned kLeastSmoothWidth = 3;
@@ -172,12 +175,17 @@ bool RebuildBand(const Picture& picture, unsigned band) {
     const std::size_t wideBytes = 2 * std::size_t{picture.components[0].samplesAcross} + 32;
     std::vector<std::uint8_t> blueWide(wideBytes);
     std::vector<std::uint8_t> redWide(wideBytes);
-    const auto& storeRow = picture.load->storeRow;
-    // A row that is stored goes through a buffer whose padding stays zero.
-    std::vector<BYTE> stored(storeRow ? picture.pitch : 0);
+    const auto& storeRows = picture.load->storeRows;
+    // Rows that are stored gather in a buffer, whose padding stays zero, in the pixels' own
+    // bottom-up order: the band's first row at the buffer's end, so that one store takes them.
+    const std::size_t batchRows =
+        storeRows ? std::max<std::size_t>(1, kStoredBytes / picture.pitch) : 0;
+    std::vector<BYTE> stored(batchRows * picture.pitch);
     for (std::uint32_t y = first; y < end; ++y) {
         const std::size_t offset = std::size_t{picture.height - 1 - y} * picture.pitch;
-        BYTE* pixels = storeRow ? stored.data() : picture.bits + offset;
+        const std::size_t inBatch = storeRows ? (y - first) % batchRows : 0;
+        BYTE* pixels = storeRows ? stored.data() + (batchRows - 1 - inBatch) * picture.pitch
+                                 : picture.bits + offset;
         if (picture.components.size() == 1) {
             const std::uint8_t* grey = rows[0].Row(y);
             if (!grey) {
@@ -195,7 +203,9 @@ bool RebuildBand(const Picture& picture, unsigned band) {
             }
             ColoursOfRow(luma, blue, red, picture.width, pixels);
         }
-        if (storeRow && !storeRow(picture.bits, offset, pixels, picture.pitch)) {
+        const bool batchEnds = inBatch + 1 == batchRows || y + 1 == end;
+        if (storeRows && batchEnds &&
+            !storeRows(picture.bits, offset, pixels, (inBatch + 1) * picture.pitch)) {
             return false;
         }
     }

@@ -33,12 +33,13 @@ struct JpegBandLoad {
     // the caller's; it is handed back to `releasePixels` only when the load declines.
     void* (*allocatePixels)(std::size_t bytes) = nullptr;
     void (*releasePixels)(void* pixels) = nullptr;
-    // How a finished row of `bytes`, padding included, reaches the pixels at `offset` from their
-    // start, on whichever thread rebuilt it: false when it cannot. Without one, rows are written
-    // into the block itself. The decoder writes them into its answer file, which costs less than
-    // filling the block's pages first.
-    std::function<bool(BYTE* pixels, std::size_t offset, const BYTE* row, std::size_t bytes)>
-        storeRow;
+    // How finished rows reach the pixels: `bytes` of them, padding included, in the pixels' own
+    // bottom-up order, which belong at `offset` from their start; several rows of a band at a
+    // time, on whichever thread rebuilt them. False when they cannot. Without one, rows are
+    // written into the block itself. The decoder writes them into its answer file, which costs
+    // less than filling the block's pages first.
+    std::function<bool(BYTE* pixels, std::size_t offset, const BYTE* rows, std::size_t bytes)>
+        storeRows;
 };
 
 // The picture, whose pixels are the block `allocatePixels` gave; null when the file is declined.

@@ -82,8 +82,8 @@ Loaded LoadInBands(const std::string& path, unsigned threads,
     load.allocatePixels = Allocate;
     load.releasePixels = Release;
     if (stored) {
-        load.storeRow = [](BYTE* pixels, std::size_t offset, const BYTE* row, std::size_t bytes) {
-            std::memcpy(pixels + offset, row, bytes);
+        load.storeRows = [](BYTE* pixels, std::size_t offset, const BYTE* rows, std::size_t bytes) {
+            std::memcpy(pixels + offset, rows, bytes);
             return true;
         };
     }
