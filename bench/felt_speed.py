@@ -5,8 +5,9 @@ XTest and polls a few patches of the screen every few milliseconds. For each vie
 it prints the time to the first frame, the wheel step's first change on the screen and the time
 until the screen settles (at the fit and at about 4 x the fit), a burst of ten notches, the CPU
 time of the open and the peak memory. With --peers it measures feh, nsxiv and eog the same way,
-interleaved with korvel run by run, and prints korvel's figure over each peer's. --before
-measures an earlier build of korvel the same way, as one more peer.
+interleaved with korvel run by run, each run starting with the next viewer, and prints korvel's
+figure over each peer's. --before measures an earlier build of korvel the same way, as one more
+peer.
 
 The pictures are made once into --cache: hue across, brightness down, a grid of dark lines and
 a little noise, so that every zoom moves pixels under every patch and a picture pixel (strongly
@@ -464,8 +465,12 @@ def main():
     results = {(n, p): [] for n in names for p in pictures}
     try:
         for run in range(args.runs):
+            # Each run starts with another viewer, so that none always follows the same one:
+            # what the one before leaves behind (memory just freed, warm caches) may change
+            # what an open costs.
+            order = names[run % len(names):] + names[:run % len(names)]
             for picture in pictures:
-                for name in names:
+                for name in order:
                     results[(name, picture)].append(
                         measure(screen, name, table[name], picture, environment, args.shots, run,
                                 args.open_only))
