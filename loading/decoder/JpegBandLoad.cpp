@@ -401,7 +401,14 @@ bool RebuildBehindTheDecode(Decompression& decompression, Picture& picture) {
     CoefficientRing ring(decompression.info);
     picture.coefficients = &ring;
     picture.rowsPerBand = picture.height;
-    HelperThread follower([&] { return RebuildBand(picture, 0); });
+    // A rebuild that fails lets the decode go, which would wait for it otherwise.
+    HelperThread follower([&] {
+        const bool rebuilt = RebuildBand(picture, 0);
+        if (!rebuilt) {
+            ring.Abandon();
+        }
+        return rebuilt;
+    });
     jvirt_barray_ptr* arrays = nullptr;
     // Without its reader the ring would stop the decode once full.
     const bool decoded =

@@ -52,7 +52,8 @@ jvirt_barray_ptr CoefficientRing::Request(j_common_ptr info, int, boolean preZer
 }
 
 // The ring of `array` once `count` rows from `start` fit in it; null when the array is not a
-// ring. Rows before `start` are decoded: the reader may have them.
+// ring, `refused` when the rows can never fit or the decode is abandoned. Rows before `start`
+// are decoded: the reader may have them.
 CoefficientRing::Ring* CoefficientRing::Admit(jvirt_barray_ptr array, JDIMENSION start,
                                               JDIMENSION count, bool& refused) {
     std::unique_lock lock(m_mutex);
@@ -60,7 +61,7 @@ CoefficientRing::Ring* CoefficientRing::Admit(jvirt_barray_ptr array, JDIMENSION
     if (!ring) {
         return nullptr;
     }
-    if (count > ring->handedOut.size() || start + count > ring->rows) {
+    if (m_abandoned || count > ring->handedOut.size() || start + count > ring->rows) {
         refused = true;
         return ring;
     }
@@ -68,6 +69,7 @@ CoefficientRing::Ring* CoefficientRing::Admit(jvirt_barray_ptr array, JDIMENSION
     m_changed.notify_all();
     m_changed.wait(lock,
                    [&] { return m_abandoned || start + count <= ring->released + ring->slots; });
+    refused = m_abandoned;
     return ring;
 }
 

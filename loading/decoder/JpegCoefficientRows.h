@@ -64,7 +64,8 @@ class CoefficientRing final : public CoefficientRows {
     // The decode has ended well: every row is there. A row of a component that was never
     // requested reads as null.
     void Finish();
-    // The decode has failed: the reader gets null from now on, and the decoder waits no more.
+    // The decode has failed, or its reader: the reader gets null from now on, and the decoder
+    // waits no more and is handed no more rows.
     void Abandon();
 
     const JBLOCK* Row(int component, std::uint32_t row) override;

@@ -267,4 +267,27 @@ TEST_F(JpegBandLoadTest, LeavesToFreeImageWhatItDoesNotRebuild) {
     }
 }
 
+// A store that fails ends the load, and the decode ahead of the rebuild with it, which would
+// otherwise wait for rows that nobody reads any more. The picture is wide, so that its first
+// batch of rows fails long before the decode ends.
+TEST_F(JpegBandLoadTest, EndsWhenItsRowsCannotBeStored) {
+    const std::string path = Saved(MakeContent(2000, 900, Content::kNoise, 8).get(),
+                                   kSuperb | JPEG_SUBSAMPLING_420, "wide.jpg");
+    const BitmapHandle header(
+        FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0) | FIF_LOAD_NOPIXELS));
+    OnEveryInstructionSet([&] {
+        allocations = {};
+        JpegBandLoad load;
+        load.header = header.get();
+        load.threads = 2;
+        load.memoryBytes = std::uint64_t{1} << 32;
+        load.allocatePixels = Allocate;
+        load.releasePixels = Release;
+        load.storeRows = [](BYTE*, std::size_t, const BYTE*, std::size_t) { return false; };
+        const BitmapHandle picture(LoadJpegInBands(path.c_str(), load));
+        EXPECT_FALSE(picture);
+        EXPECT_EQ(allocations.given, allocations.released);
+    });
+}
+
 }  // namespace
