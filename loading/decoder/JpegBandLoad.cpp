@@ -4,6 +4,7 @@
 #include "loading/decoder/JpegCoefficientRows.h"
 #include "loading/decoder/JpegFileSource.h"
 #include "loading/decoder/JpegSamples.h"
+#include "loading/decoder/JpegScanDecode.h"
 
 #include <pthread.h>
 
@@ -394,11 +395,15 @@ std::vector<Component> ComponentsOf(const jpeg_decompress_struct& info) {
     return components;
 }
 
-// A file of one scan: libjpeg decodes on this thread into a ring of coefficient rows, and one
-// helper rebuilds the picture a row behind it; with the vector steps one thread keeps pace.
-// Whether the picture was rebuilt.
+// A file of one scan: its coefficients are decoded on this thread into a ring of coefficient
+// rows, by JpegScanDecode where it takes the scan and by libjpeg otherwise, and one helper
+// rebuilds the picture a row behind; with the vector steps one thread keeps pace. Whether the
+// picture was rebuilt.
 bool RebuildBehindTheDecode(Decompression& decompression, Picture& picture) {
     CoefficientRing ring(decompression.info);
+    // Before the helper starts: the rebuild reads the quantization tables this sets.
+    JpegScanDecode scan;
+    const bool own = scan.Prepare(decompression.info);
     picture.coefficients = &ring;
     picture.rowsPerBand = picture.height;
     // A rebuild that fails lets the decode go, which would wait for it otherwise.
@@ -412,7 +417,9 @@ bool RebuildBehindTheDecode(Decompression& decompression, Picture& picture) {
     jvirt_barray_ptr* arrays = nullptr;
     // Without its reader the ring would stop the decode once full.
     const bool decoded =
-        follower.Started() && ReadCoefficients(&decompression.info, &decompression.errors, &arrays);
+        follower.Started() &&
+        (own ? scan.Decode(ring) && !decompression.errors.warned
+             : ReadCoefficients(&decompression.info, &decompression.errors, &arrays));
     if (decoded) {
         ring.Finish();
     } else {

@@ -1,9 +1,10 @@
 // A JPEG read once and rebuilt on several threads.
 //
 // FreeImage reads a JPEG with libjpeg one row of blocks at a time, on one thread: entropy
-// decoding, the inverse transform, upsampling and colour conversion in turn. Here libjpeg only
-// decodes the coefficients, the one step that cannot be split, and the picture is rebuilt from
-// them (JpegSamples.h) on other threads: for a file of one scan by one thread a row behind the
+// decoding, the inverse transform, upsampling and colour conversion in turn. Here only the
+// coefficients are decoded on one thread, the one step that cannot be split (the sequential
+// scan of most files by JpegScanDecode.h, every other by libjpeg), and the picture is rebuilt
+// from them (JpegSamples.h) on other threads: for a file of one scan by one thread a row behind the
 // decode, through a ring of coefficient rows (JpegCoefficientRows.h), which the vector steps keep
 // pace with; for any other file, or with the plain steps, in bands of block rows after the
 // decode, a band a thread. The picture is the one FreeImage's JPEG_ACCURATE load gives, byte for

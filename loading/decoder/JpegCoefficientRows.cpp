@@ -39,16 +39,55 @@ jvirt_barray_ptr CoefficientRing::Request(j_common_ptr info, int, boolean preZer
                                           JDIMENSION blocksPerRow, JDIMENSION rows,
                                           JDIMENSION maxAccess) {
     CoefficientRing& self = Of(info);
-    auto ring = std::make_unique<Ring>();
-    ring->blocksPerRow = blocksPerRow;
-    ring->rows = rows;
-    ring->slots = self.m_accessesHeld * std::max<JDIMENSION>(maxAccess, 1);
-    ring->cleared = preZero != FALSE;
-    ring->blocks = std::make_unique<JBLOCK[]>(std::size_t{ring->slots} * blocksPerRow);
-    ring->handedOut.resize(std::max<JDIMENSION>(maxAccess, 1));
+    auto ring = self.MakeRing(blocksPerRow, rows, maxAccess, preZero != FALSE);
     const std::lock_guard lock(self.m_mutex);
     self.m_rings.push_back(std::move(ring));
     return reinterpret_cast<jvirt_barray_ptr>(self.m_rings.back().get());
+}
+
+std::unique_ptr<CoefficientRing::Ring> CoefficientRing::MakeRing(JDIMENSION blocksPerRow,
+                                                                 JDIMENSION rows,
+                                                                 JDIMENSION maxAccess,
+                                                                 bool cleared) const {
+    auto ring = std::make_unique<Ring>();
+    ring->blocksPerRow = blocksPerRow;
+    ring->rows = rows;
+    ring->slots = m_accessesHeld * std::max<JDIMENSION>(maxAccess, 1);
+    ring->cleared = cleared;
+    ring->blocks = std::make_unique<JBLOCK[]>(std::size_t{ring->slots} * blocksPerRow);
+    ring->handedOut.resize(std::max<JDIMENSION>(maxAccess, 1));
+    return ring;
+}
+
+void CoefficientRing::AddRing(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess) {
+    auto ring = MakeRing(blocksPerRow, rows, maxAccess, true);
+    const std::lock_guard lock(m_mutex);
+    m_rings.push_back(std::move(ring));
+    m_changed.notify_all();
+}
+
+JBLOCKARRAY CoefficientRing::RowsToWrite(int component, JDIMENSION start, JDIMENSION count) {
+    Ring* ring = nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto index = static_cast<std::size_t>(component);
+        ring = index < m_rings.size() ? m_rings[index].get() : nullptr;
+    }
+    bool refused = false;
+    if (!ring || !Admit(reinterpret_cast<jvirt_barray_ptr>(ring), start, count, refused) ||
+        refused) {
+        return nullptr;
+    }
+    return HandOut(*ring, start, count);
+}
+
+// The reader has released these slots, cleared if the decoder asked for that, and reads no row
+// at or past `written`.
+JBLOCKARRAY CoefficientRing::HandOut(Ring& ring, JDIMENSION start, JDIMENSION count) {
+    for (JDIMENSION i = 0; i < count; ++i) {
+        ring.handedOut[i] = Slot(ring, start + i);
+    }
+    return ring.handedOut.data();
 }
 
 // The ring of `array` once `count` rows from `start` fit in it; null when the array is not a
@@ -85,12 +124,7 @@ JBLOCKARRAY CoefficientRing::Access(j_common_ptr info, jvirt_barray_ptr array, J
     if (refused) {
         ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
     }
-    // The reader has released these slots, cleared if libjpeg asked for that, and reads no row
-    // at or past `written`.
-    for (JDIMENSION i = 0; i < count; ++i) {
-        ring->handedOut[i] = self.Slot(*ring, start + i);
-    }
-    return ring->handedOut.data();
+    return self.HandOut(*ring, start, count);
 }
 
 void CoefficientRing::Finish() {

@@ -61,6 +61,14 @@ class CoefficientRing final : public CoefficientRows {
     CoefficientRing(const CoefficientRing&) = delete;
     CoefficientRing& operator=(const CoefficientRing&) = delete;
 
+    // A ring for the next component, for a decoder that writes rows itself rather than
+    // libjpeg's; its rows are cleared as libjpeg's are.
+    void AddRing(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess);
+    // Rows `start` to `start + count` of `component` to write, once the reader has released
+    // them; the rows before `start` are decoded. Null when they do not fit the ring or the
+    // decode is abandoned.
+    JBLOCKARRAY RowsToWrite(int component, JDIMENSION start, JDIMENSION count);
+
     // The decode has ended well: every row is there. A row of a component that was never
     // requested reads as null.
     void Finish();
@@ -89,7 +97,10 @@ class CoefficientRing final : public CoefficientRows {
                               JDIMENSION count, boolean writable);
     static CoefficientRing& Of(j_common_ptr info);
     Ring* Find(jvirt_barray_ptr array);
+    std::unique_ptr<Ring> MakeRing(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess,
+                                   bool cleared) const;
     Ring* Admit(jvirt_barray_ptr array, JDIMENSION start, JDIMENSION count, bool& refused);
+    JBLOCKARRAY HandOut(Ring& ring, JDIMENSION start, JDIMENSION count);
     JBLOCK* Slot(Ring& ring, std::uint32_t row) {
         return &ring.blocks[std::size_t{row % ring.slots} * ring.blocksPerRow];
     }

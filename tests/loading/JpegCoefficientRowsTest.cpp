@@ -1,6 +1,7 @@
 // The ring of coefficient rows against libjpeg's own whole-picture arrays: a reader that lags
 // the decode, so that the decoder waits for every slot it reuses, reads every row as libjpeg
 // decoded it.
+#include "LibjpegCoefficients.h"
 #include "loading/decoder/JpegCoefficientRows.h"
 #include "support/TestPictures.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<std::vector<JCOEF>>>;  // component, block row, coefficients
+using Rows = DecodedCoefficients;
 
 struct File {
     explicit File(const std::string& path) : handle(std::fopen(path.c_str(), "rb")) {}
@@ -41,26 +42,10 @@ struct Decompression {
     ~Decompression() { jpeg_destroy_decompress(&info); }
 };
 
-std::vector<JCOEF> RowOf(const JBLOCK* blocks, JDIMENSION count) {
-    return {blocks[0], blocks[0] + std::size_t{count} * DCTSIZE2};
-}
-
 Rows WholeRows(const std::string& path) {
     const File file(path);
     Decompression decompression(file.handle);
-    jpeg_decompress_struct& info = decompression.info;
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
-    Rows rows(static_cast<std::size_t>(info.num_components));
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& component = info.comp_info[c];
-        for (JDIMENSION row = 0; row < component.height_in_blocks; ++row) {
-            JBLOCKARRAY access = info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&info),
-                                                              arrays[c], row, 1, FALSE);
-            rows[static_cast<std::size_t>(c)].push_back(
-                RowOf(access[0], component.width_in_blocks));
-        }
-    }
-    return rows;
+    return RowsOfArrays(decompression.info, jpeg_read_coefficients(&decompression.info));
 }
 
 // Read in the order the file's rows of blocks come, each component's rows of one in turn.
@@ -70,32 +55,8 @@ Rows RingRows(const std::string& path, unsigned accessesHeld) {
     jpeg_decompress_struct& info = decompression.info;
     Rows rows(static_cast<std::size_t>(info.num_components));
     CoefficientRing ring(info, accessesHeld);
-    std::thread reader([&] {
-        const int largest = info.num_components == 1 ? 1 : info.max_v_samp_factor;
-        const JDIMENSION rowsOfBlocks =
-            (info.image_height + DCTSIZE * largest - 1) / (DCTSIZE * largest);
-        for (JDIMENSION r = 0; r < rowsOfBlocks; ++r) {
-            for (int c = 0; c < info.num_components; ++c) {
-                const jpeg_component_info& component = info.comp_info[c];
-                const int perRow = info.num_components == 1 ? 1 : component.v_samp_factor;
-                for (int k = 0; k < perRow; ++k) {
-                    const auto row = static_cast<std::uint32_t>(r * perRow + k);
-                    if (row >= component.height_in_blocks) {
-                        continue;
-                    }
-                    const JBLOCK* blocks = ring.Row(c, row);
-                    if (!blocks) {
-                        return;
-                    }
-                    rows[static_cast<std::size_t>(c)].push_back(
-                        RowOf(blocks, component.width_in_blocks));
-                    ring.Release(c, row + 1);
-                }
-            }
-            // Slower than the decode: it waits on every slot it takes again.
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+    // Slower than the decode: it waits on every slot it takes again.
+    std::thread reader([&] { ReadRing(info, ring, rows, std::chrono::microseconds(200)); });
     jpeg_read_coefficients(&info);
     ring.Finish();
     reader.join();
