@@ -27,8 +27,10 @@ constexpr int kFirstRestart = 0xD0;
 constexpr int kEndOfImage = 0xD9;
 // Blocks of one MCU in an interleaved scan, at most: libjpeg's limit.
 constexpr int kMostBlocks = 10;
-// Bits the window holds after a fill, at least: a code of 16 bits and 15 extra bits.
+// Bits the window holds after a fill, at least: a code of 16 bits and 15 extra bits, or two
+// value entries.
 constexpr int kFilledBits = 32;
+static_assert(kFilledBits >= 2 * JpegHuffmanTable::kLookupBits);
 
 // The decode's inner steps, which must not cost a call each.
 #define KORVEL_INLINE inline __attribute__((always_inline))
@@ -179,6 +181,19 @@ KORVEL_INLINE std::int32_t TakeExtra(Cursor& cursor, unsigned size) {
     return JpegHuffmanTable::Extend(bits, size);
 }
 
+KORVEL_INLINE bool IsValue(std::uint32_t entry) {
+    return __builtin_expect((entry & JpegHuffmanTable::kSymbol) == 0, 1);
+}
+
+// An AC value entry's coefficient into `block` at the stream's place `k`, which moves past it.
+// A run of sixteen zeros and the end of the block write a zero where one already is.
+KORVEL_INLINE void PutValue(Cursor& cursor, std::uint32_t entry, JCOEF* block, unsigned& k) {
+    k += (entry >> 8) & 0x7F;
+    block[kNatural[k]] = static_cast<JCOEF>(static_cast<std::int32_t>(entry) >> 16);
+    ++k;
+    Take(cursor, entry & 0xFF);
+}
+
 // One block's coefficients into `block`, whose coefficients are zero; `last` is the
 // component's DC value before it. False when a code is not in its table or the DC value
 // leaves 16 bits.
@@ -186,7 +201,7 @@ KORVEL_INLINE bool DecodeBlock(Cursor& cursor, EntropyBytes& bytes, const JpegHu
                                const JpegHuffmanTable& ac, int& last, JCOEF* block) {
     bytes.Fill(cursor);
     std::uint32_t entry = dc.Entry(cursor.bits);
-    if (!(entry & JpegHuffmanTable::kSymbol)) {
+    if (IsValue(entry)) {
         last += static_cast<std::int32_t>(entry) >> 16;
         Take(cursor, entry & 0xFF);
     } else {
@@ -207,13 +222,18 @@ KORVEL_INLINE bool DecodeBlock(Cursor& cursor, EntropyBytes& bytes, const JpegHu
     for (unsigned k = 1; k < DCTSIZE2;) {
         bytes.Fill(cursor);
         entry = ac.Entry(cursor.bits);
-        if (!(entry & JpegHuffmanTable::kSymbol)) {
-            // A run of sixteen zeros and the end of the block write a zero where one already is.
-            k += (entry >> 8) & 0x7F;
-            block[kNatural[k]] = static_cast<JCOEF>(static_cast<std::int32_t>(entry) >> 16);
-            ++k;
-            Take(cursor, entry & 0xFF);
-            continue;
+        if (IsValue(entry)) {
+            PutValue(cursor, entry, block, k);
+            if (k >= DCTSIZE2) {
+                break;
+            }
+            // A value takes no more bits than the lookup, and a fill leaves two lookups' worth.
+            entry = ac.Entry(cursor.bits);
+            if (IsValue(entry)) {
+                PutValue(cursor, entry, block, k);
+                continue;
+            }
+            bytes.Fill(cursor);
         }
         entry = SymbolEntry(cursor, ac, entry);
         if (entry == 0) {
