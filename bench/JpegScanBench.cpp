@@ -7,6 +7,7 @@
 #include "loading/decoder/JpegCoefficientRows.h"
 #include "loading/decoder/JpegFileSource.h"
 #include "loading/decoder/JpegScanDecode.h"
+#include "support/JpegWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,34 +29,17 @@ constexpr JDIMENSION kHeight = 4000;
 std::string MadeFile() {
     const std::string path =
         (std::filesystem::temp_directory_path() / "korvel-bench-scan.jpg").string();
-    std::vector<JSAMPLE> row(std::size_t{kWidth} * 3);
     std::mt19937 random(4);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, out);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < kHeight) {
-        for (JDIMENSION x = 0; x < kWidth; ++x) {
-            const auto noise = static_cast<int>(random() % 24);
-            row[3 * x + 0] = static_cast<JSAMPLE>(x * 200 / kWidth + noise);
-            row[3 * x + 1] = static_cast<JSAMPLE>(info.next_scanline * 200 / kHeight + noise);
-            row[3 * x + 2] = static_cast<JSAMPLE>(120 + noise);
-        }
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(out);
+    unsigned noise = 0;
+    const JpegSettings settings{.width = kWidth, .height = kHeight};
+    std::ofstream(path, std::ios::binary)
+        << WrittenJpeg(settings, [&](JDIMENSION x, JDIMENSION y, JDIMENSION channel) {
+               if (channel == 0) {
+                   noise = random() % 24;
+               }
+               const JDIMENSION slope[3] = {x * 200 / kWidth, y * 200 / kHeight, 120};
+               return slope[channel] + noise;
+           });
     return path;
 }
 

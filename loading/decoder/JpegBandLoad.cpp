@@ -2,6 +2,7 @@
 
 #include "kernels/InstructionSet.h"
 #include "loading/decoder/JpegCoefficientRows.h"
+#include "loading/decoder/JpegDecompression.h"
 #include "loading/decoder/JpegFileSource.h"
 #include "loading/decoder/JpegSamples.h"
 #include "loading/decoder/JpegScanDecode.h"
@@ -27,26 +28,6 @@ constexpr std::size_t kStoredBytes = std::size_t{256} << 10;
 constexpr int kBlockSide = DCTSIZE;
 // A reconstruction of chroma upsampling that libjpeg does smoothly only from this width on.
 constexpr unsigned kLeastSmoothWidth = 3;
-
-// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to
-// the call that started the work. Warnings only mark the file, which is then declined.
-struct JpegErrors {
-    jpeg_error_mgr manager;  // first: libjpeg hands back its address
-    std::jmp_buf exit;
-    bool warned;
-};
-
-[[noreturn]] void LeaveOnError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->exit, 1);
-}
-
-void NoteWarning(j_common_ptr info, int level) {
-    if (level < 0) {
-        reinterpret_cast<JpegErrors*>(info->err)->warned = true;
-    }
-}
-
-void Silence(j_common_ptr) {}
 
 // Each call into libjpeg that may fail has a frame of its own with nothing to destroy in it,
 // since the jump back skips destructors.
@@ -329,21 +310,6 @@ std::uint64_t CoefficientBytes(const jpeg_decompress_struct& info) {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-struct Decompression {
-    jpeg_decompress_struct info{};
-    JpegErrors errors{};
-    Decompression() {
-        info.err = jpeg_std_error(&errors.manager);
-        errors.manager.error_exit = LeaveOnError;
-        errors.manager.emit_message = NoteWarning;
-        errors.manager.output_message = Silence;
-        jpeg_create_decompress(&info);
-    }
-    ~Decompression() { jpeg_destroy_decompress(&info); }
-    Decompression(const Decompression&) = delete;
-    Decompression& operator=(const Decompression&) = delete;
 };
 
 // The picture's bitmap as FreeImage's accurate load makes it: bottom-up rows of blue, green

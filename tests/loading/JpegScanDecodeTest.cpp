@@ -2,10 +2,8 @@
 // files written by libjpeg in every sampling the band load takes, with restart markers, with
 // tables made for the picture and with the standard ones; and the same files damaged at random,
 // which the decoder must either decode exactly as libjpeg does without a warning, or refuse.
-#include "LibjpegCoefficients.h"
-#include "loading/decoder/JpegCoefficientRows.h"
-#include "loading/decoder/JpegFileSource.h"
-#include "loading/decoder/JpegScanDecode.h"
+#include "ScanComparison.h"
+#include "support/JpegWriter.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,178 +22,35 @@ namespace {
 
 using Rows = DecodedCoefficients;
 
-struct Written {
-    unsigned width;
-    unsigned height;
-    int components;  // 1 or 3
-    int lumaAcross;  // the luma's sampling factors; chroma has 1 and 1
-    int lumaDown;
-    int quality;
-    unsigned restart;  // MCUs a restart interval, 0 for none
-    bool optimized;    // tables made for the picture
-};
+using Written = JpegSettings;
 
 // Noise with a slope: large and small coefficients, long and short runs.
-std::vector<JSAMPLE> Samples(const Written& file, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<JSAMPLE> samples(std::size_t{file.width} * file.height *
-                                 static_cast<unsigned>(file.components));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const std::size_t x = i / static_cast<unsigned>(file.components) % file.width;
-        const auto noise = static_cast<int>(random() % 96);
-        samples[i] =
-            static_cast<JSAMPLE>((x * 160 / file.width + static_cast<unsigned>(noise)) % 256);
-    }
-    return samples;
-}
-
-// `coding` sets what the file's defaults do not: its scans or its coding.
-std::string Write(const Written& file, const std::string& path, std::uint32_t seed,
+std::string Write(Written file, const std::string& path, std::uint32_t seed,
                   void (*coding)(j_compress_ptr) = nullptr) {
-    std::vector<JSAMPLE> samples = Samples(file, seed);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, out);
-    info.image_width = file.width;
-    info.image_height = file.height;
-    info.input_components = file.components;
-    info.in_color_space = file.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, file.quality, TRUE);
-    info.comp_info[0].h_samp_factor = file.lumaAcross;
-    info.comp_info[0].v_samp_factor = file.lumaDown;
-    info.restart_interval = file.restart;
-    info.optimize_coding = file.optimized ? TRUE : FALSE;
-    if (coding) {
-        coding(&info);
-    }
-    jpeg_start_compress(&info, TRUE);
-    const std::size_t stride = std::size_t{file.width} * static_cast<unsigned>(file.components);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = samples.data() + info.next_scanline * stride;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(out);
+    file.coding = coding;
+    std::mt19937 random(seed);
+    std::ofstream(path, std::ios::binary)
+        << WrittenJpeg(file, [&](JDIMENSION x, JDIMENSION, JDIMENSION) {
+               return (x * 160 / file.width + random() % 96) % 256;
+           });
     return path;
 }
 
-// libjpeg's errors leave by a jump, its warnings only mark the decode.
-struct Errors {
-    jpeg_error_mgr manager;  // first: libjpeg hands back its address
-    std::jmp_buf exit;
-    bool warned = false;
-};
-
-[[noreturn]] void Leave(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<Errors*>(info->err)->exit, 1);
-}
-
-void Note(j_common_ptr info, int level) {
-    if (level < 0) {
-        reinterpret_cast<Errors*>(info->err)->warned = true;
-    }
-}
-
-void Quiet(j_common_ptr) {}
-
-struct Decompression {
-    jpeg_decompress_struct info{};
-    Errors errors;
-    Decompression() {
-        info.err = jpeg_std_error(&errors.manager);
-        errors.manager.error_exit = Leave;
-        errors.manager.emit_message = Note;
-        errors.manager.output_message = Quiet;
-        jpeg_create_decompress(&info);
-    }
-    ~Decompression() { jpeg_destroy_decompress(&info); }
-};
-
+// Each side reads the file from its start.
 struct File {
     explicit File(const std::string& path) : handle(std::fopen(path.c_str(), "rb")) {}
     ~File() { std::fclose(handle); }
     std::FILE* handle;
 };
 
-bool ReadHeader(Decompression& decompression) {
-    if (setjmp(decompression.errors.exit)) {
-        return false;
-    }
-    jpeg_read_header(&decompression.info, TRUE);
-    return true;
-}
-
-bool LibjpegRows(Decompression& decompression, Rows& rows) {
-    if (setjmp(decompression.errors.exit)) {
-        return false;
-    }
-    rows = RowsOfArrays(decompression.info, jpeg_read_coefficients(&decompression.info));
-    return true;
-}
-
-// libjpeg's coefficients, when it decodes the file without an error or a warning.
 bool Libjpeg(const std::string& path, Rows& rows) {
     const File file(path);
-    Decompression decompression;
-    jpeg_stdio_src(&decompression.info, file.handle);
-    return ReadHeader(decompression) && LibjpegRows(decompression, rows) &&
-           !decompression.errors.warned;
+    return Libjpeg(file.handle, rows);
 }
 
-enum class Scan { kNotTaken, kRefused, kDecoded };
-
-// The coefficients the decoder hands over, read as the band load reads them.
 Scan Own(const std::string& path, Rows& rows) {
     const File file(path);
-    Decompression decompression;
-    jpeg_decompress_struct& info = decompression.info;
-    const JpegFileSource source(info, file.handle);
-    if (!ReadHeader(decompression)) {
-        return Scan::kNotTaken;
-    }
-    CoefficientRing ring(info);
-    JpegScanDecode scan;
-    if (!scan.Prepare(info)) {
-        return Scan::kNotTaken;
-    }
-    std::thread reader([&] { ReadRing(info, ring, rows); });
-    const bool decoded = scan.Decode(ring) && !decompression.errors.warned;
-    if (decoded) {
-        ring.Finish();
-    } else {
-        ring.Abandon();
-    }
-    reader.join();
-    return decoded ? Scan::kDecoded : Scan::kRefused;
-}
-
-// The first coefficient that differs, or nothing.
-std::string Difference(const Rows& expected, const Rows& actual) {
-    if (expected.size() != actual.size()) {
-        return "components differ";
-    }
-    for (std::size_t c = 0; c < expected.size(); ++c) {
-        if (expected[c].size() != actual[c].size()) {
-            return "component " + std::to_string(c) + ": rows differ";
-        }
-        for (std::size_t r = 0; r < expected[c].size(); ++r) {
-            for (std::size_t i = 0; i < expected[c][r].size(); ++i) {
-                if (expected[c][r][i] != actual[c][r][i]) {
-                    return "component " + std::to_string(c) + ", block row " + std::to_string(r) +
-                           ", block " + std::to_string(i / DCTSIZE2) + ", coefficient " +
-                           std::to_string(i % DCTSIZE2) + ": libjpeg " +
-                           std::to_string(expected[c][r][i]) + ", here " +
-                           std::to_string(actual[c][r][i]);
-                }
-            }
-        }
-    }
-    return {};
+    return Own(file.handle, rows);
 }
 
 struct Case {

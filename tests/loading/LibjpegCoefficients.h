@@ -14,8 +14,10 @@
 
 using DecodedCoefficients = std::vector<std::vector<std::vector<JCOEF>>>;  // component, row
 
+// The row's blocks are one run of coefficients.
 inline std::vector<JCOEF> RowOf(const JBLOCK* blocks, JDIMENSION count) {
-    return {blocks[0], blocks[0] + std::size_t{count} * DCTSIZE2};
+    const auto* first = reinterpret_cast<const JCOEF*>(blocks);
+    return {first, first + std::size_t{count} * DCTSIZE2};
 }
 
 // Every row of the arrays jpeg_read_coefficients returned.
