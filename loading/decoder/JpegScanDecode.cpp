@@ -277,6 +277,12 @@ bool JpegScanDecode::Prepare(jpeg_decompress_struct& info) {
         if (lone && (component.h_samp_factor != 1 || component.v_samp_factor != 1)) {
             return false;
         }
+        // Each component once: a scan naming one twice would leave another's rows unwritten.
+        for (int earlier = 0; earlier < s; ++earlier) {
+            if (info.cur_comp_info[earlier] == &component) {
+                return false;
+            }
+        }
         blocks += component.h_samp_factor * component.v_samp_factor;
         const int dc = component.dc_tbl_no;
         const int ac = component.ac_tbl_no;
