@@ -167,8 +167,8 @@ class EntropyBytes {
     bool m_failed = false;
 };
 
-// The symbol entry of a code found neither as a value nor as a symbol in the lookup; 0 when
-// there is none.
+// The symbol entry of a code the lookup holds no value for: the lookup's own, or the table's
+// for a code longer than the lookup; 0 when there is no code.
 KORVEL_INLINE std::uint32_t SymbolEntry(const Cursor& cursor, const JpegHuffmanTable& table,
                                         std::uint32_t entry) {
     return (entry & 0xFF) != 0 ? entry : table.LongEntry(cursor.bits);
