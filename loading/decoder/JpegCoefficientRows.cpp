@@ -73,12 +73,7 @@ JBLOCKARRAY CoefficientRing::RowsToWrite(int component, JDIMENSION start, JDIMEN
         const auto index = static_cast<std::size_t>(component);
         ring = index < m_rings.size() ? m_rings[index].get() : nullptr;
     }
-    bool refused = false;
-    if (!ring || !Admit(reinterpret_cast<jvirt_barray_ptr>(ring), start, count, refused) ||
-        refused) {
-        return nullptr;
-    }
-    return HandOut(*ring, start, count);
+    return ring && Admit(*ring, start, count) ? HandOut(*ring, start, count) : nullptr;
 }
 
 // The reader has released these slots, cleared if the decoder asked for that, and reads no row
@@ -90,38 +85,33 @@ JBLOCKARRAY CoefficientRing::HandOut(Ring& ring, JDIMENSION start, JDIMENSION co
     return ring.handedOut.data();
 }
 
-// The ring of `array` once `count` rows from `start` fit in it; null when the array is not a
-// ring, `refused` when the rows can never fit or the decode is abandoned. Rows before `start`
-// are decoded: the reader may have them.
-CoefficientRing::Ring* CoefficientRing::Admit(jvirt_barray_ptr array, JDIMENSION start,
-                                              JDIMENSION count, bool& refused) {
+// Whether `count` rows of `ring` from `start` fit in it, once they do; false when they never
+// can or the decode is abandoned. Rows before `start` are decoded: the reader may have them.
+bool CoefficientRing::Admit(Ring& ring, JDIMENSION start, JDIMENSION count) {
     std::unique_lock lock(m_mutex);
-    Ring* ring = Find(array);
-    if (!ring) {
-        return nullptr;
+    if (m_abandoned || count > ring.handedOut.size() || start + count > ring.rows) {
+        return false;
     }
-    if (m_abandoned || count > ring->handedOut.size() || start + count > ring->rows) {
-        refused = true;
-        return ring;
-    }
-    ring->written = std::max(ring->written, static_cast<std::uint32_t>(start));
+    ring.written = std::max(ring.written, static_cast<std::uint32_t>(start));
     m_changed.notify_all();
     m_changed.wait(lock,
-                   [&] { return m_abandoned || start + count <= ring->released + ring->slots; });
-    refused = m_abandoned;
-    return ring;
+                   [&] { return m_abandoned || start + count <= ring.released + ring.slots; });
+    return !m_abandoned;
 }
 
 // libjpeg leaves by jumping out of ERREXIT, which must find nothing here to destroy.
 JBLOCKARRAY CoefficientRing::Access(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION start,
                                     JDIMENSION count, boolean writable) {
     CoefficientRing& self = Of(info);
-    bool refused = false;
-    Ring* ring = self.Admit(array, start, count, refused);
+    Ring* ring = nullptr;
+    {
+        const std::lock_guard lock(self.m_mutex);
+        ring = self.Find(array);
+    }
     if (!ring) {
         return self.m_access(info, array, start, count, writable);
     }
-    if (refused) {
+    if (!self.Admit(*ring, start, count)) {
         ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
     }
     return self.HandOut(*ring, start, count);

@@ -99,7 +99,7 @@ class CoefficientRing final : public CoefficientRows {
     Ring* Find(jvirt_barray_ptr array);
     std::unique_ptr<Ring> MakeRing(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess,
                                    bool cleared) const;
-    Ring* Admit(jvirt_barray_ptr array, JDIMENSION start, JDIMENSION count, bool& refused);
+    bool Admit(Ring& ring, JDIMENSION start, JDIMENSION count);
     JBLOCKARRAY HandOut(Ring& ring, JDIMENSION start, JDIMENSION count);
     JBLOCK* Slot(Ring& ring, std::uint32_t row) {
         return &ring.blocks[std::size_t{row % ring.slots} * ring.blocksPerRow];
