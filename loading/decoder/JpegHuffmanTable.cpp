@@ -40,6 +40,7 @@ bool JpegHuffmanTable::Build(const JHUFF_TBL& table, bool dc) {
     if (symbols == 0 || symbols > m_symbols.size()) {
         return false;
     }
+    m_dc = dc;
     m_lookup.fill(kSymbol);
     std::int32_t code = 0;
     unsigned index = 0;
@@ -78,8 +79,9 @@ std::uint32_t JpegHuffmanTable::LongEntry(std::uint64_t bits) const {
     for (unsigned length = kLookupBits + 1; length <= kLongestCode; ++length) {
         const auto code = static_cast<std::int32_t>(bits >> (64 - length));
         if (code <= m_largestCode[length]) {
-            return SymbolEntry(length,
-                               m_symbols[static_cast<std::size_t>(code + m_symbolOffset[length])]);
+            // No bit of the lookup is left for extra bits: a value of size 0 is a value entry.
+            return EntryOf(m_symbols[static_cast<std::size_t>(code + m_symbolOffset[length])], m_dc,
+                           length, 0, 0);
         }
     }
     return 0;

@@ -38,8 +38,8 @@ class JpegHuffmanTable {
 
     std::uint32_t Entry(std::uint64_t bits) const { return m_lookup[bits >> (64 - kLookupBits)]; }
 
-    // The symbol entry of the code at the top of `bits`, longer than the lookup; 0 when no code
-    // of at most 16 bits is there.
+    // The entry of the code at the top of `bits`, longer than the lookup, a value entry when
+    // it has no extra bits; 0 when no code of at most 16 bits is there.
     std::uint32_t LongEntry(std::uint64_t bits) const;
 
     // The value of `size` extra bits `bits` (size at least 1), extended by the standard's
@@ -54,4 +54,5 @@ class JpegHuffmanTable {
     std::array<std::int32_t, 18> m_largestCode{};  // by length; -1 for none
     std::array<std::int32_t, 18> m_symbolOffset{};
     std::array<std::uint8_t, 256> m_symbols{};
+    bool m_dc = false;
 };

@@ -167,8 +167,8 @@ class EntropyBytes {
     bool m_failed = false;
 };
 
-// The symbol entry of a code the lookup holds no value for: the lookup's own, or the table's
-// for a code longer than the lookup; 0 when there is no code.
+// The entry of a code the lookup holds no value for: the lookup's own symbol entry, or the
+// table's for a code longer than the lookup; 0 when there is no code.
 KORVEL_INLINE std::uint32_t SymbolEntry(const Cursor& cursor, const JpegHuffmanTable& table,
                                         std::uint32_t entry) {
     return (entry & 0xFF) != 0 ? entry : table.LongEntry(cursor.bits);
@@ -201,19 +201,18 @@ KORVEL_INLINE bool DecodeBlock(Cursor& cursor, EntropyBytes& bytes, const JpegHu
                                const JpegHuffmanTable& ac, int& last, JCOEF* block) {
     bytes.Fill(cursor);
     std::uint32_t entry = dc.Entry(cursor.bits);
-    if (IsValue(entry)) {
-        last += static_cast<std::int32_t>(entry) >> 16;
-        Take(cursor, entry & 0xFF);
-    } else {
+    if (!IsValue(entry)) {
         entry = SymbolEntry(cursor, dc, entry);
         if (entry == 0) {
             return false;
         }
+    }
+    if (IsValue(entry)) {
+        last += static_cast<std::int32_t>(entry) >> 16;
         Take(cursor, entry & 0xFF);
-        const unsigned size = entry >> 16;
-        if (size != 0) {
-            last += TakeExtra(cursor, size);
-        }
+    } else {
+        Take(cursor, entry & 0xFF);
+        last += TakeExtra(cursor, entry >> 16);
     }
     if (last < INT16_MIN || last > INT16_MAX) {
         return false;
@@ -239,19 +238,14 @@ KORVEL_INLINE bool DecodeBlock(Cursor& cursor, EntropyBytes& bytes, const JpegHu
         if (entry == 0) {
             return false;
         }
-        Take(cursor, entry & 0xFF);
-        const unsigned symbol = entry >> 16;
-        const unsigned run = symbol >> 4;
-        const unsigned size = symbol & 15;
-        if (size == 0) {
-            if (run != 15) {
-                break;
-            }
-            k += 16;
+        if (IsValue(entry)) {
+            PutValue(cursor, entry, block, k);
             continue;
         }
-        k += run;
-        block[kNatural[k]] = static_cast<JCOEF>(TakeExtra(cursor, size));
+        Take(cursor, entry & 0xFF);
+        const unsigned symbol = entry >> 16;
+        k += symbol >> 4;
+        block[kNatural[k]] = static_cast<JCOEF>(TakeExtra(cursor, symbol & 15));
         ++k;
     }
     return true;
