@@ -80,6 +80,10 @@ struct Picture {
     BYTE* bits = nullptr;
     std::size_t pitch = 0;
     const JpegBandLoad* load = nullptr;
+    // Whether rows reach the pixels through the load's storeRows. A file takes one write at a
+    // time and the writers that wait for it spin, so bands rebuilt side by side write into the
+    // block itself, whose pages each thread fills on its own.
+    bool throughStore = true;
 };
 
 // The sample rows of one component that a band reads, each block row rebuilt once when first
@@ -157,7 +161,8 @@ bool RebuildBand(const Picture& picture, unsigned band) {
     const std::size_t wideBytes = 2 * std::size_t{picture.components[0].samplesAcross} + 32;
     std::vector<std::uint8_t> blueWide(wideBytes);
     std::vector<std::uint8_t> redWide(wideBytes);
-    const auto& storeRows = picture.load->storeRows;
+    const auto* storeRows =
+        picture.throughStore && picture.load->storeRows ? &picture.load->storeRows : nullptr;
     // Rows that are stored gather in a buffer, whose padding stays zero, in the pixels' own
     // bottom-up order: the band's first row at the buffer's end, so that one store takes them.
     const std::size_t batchRows =
@@ -187,7 +192,7 @@ bool RebuildBand(const Picture& picture, unsigned band) {
         }
         const bool batchEnds = inBatch + 1 == batchRows || y + 1 == end;
         if (storeRows && batchEnds &&
-            !storeRows(picture.bits, offset, pixels, (inBatch + 1) * picture.pitch)) {
+            !(*storeRows)(picture.bits, offset, pixels, (inBatch + 1) * picture.pitch)) {
             return false;
         }
     }
@@ -420,8 +425,9 @@ bool RebuildAfterTheDecode(Decompression& decompression, Picture& picture) {
     const unsigned bands =
         std::clamp<unsigned>(std::min(picture.load->threads, kMaxBands), 1, blockRows);
     picture.rowsPerBand = (blockRows + bands - 1) / bands * blockRowPixels;
-    return RebuildInBands(picture,
-                          (picture.height + picture.rowsPerBand - 1) / picture.rowsPerBand);
+    const unsigned bandCount = (picture.height + picture.rowsPerBand - 1) / picture.rowsPerBand;
+    picture.throughStore = bandCount == 1;
+    return RebuildInBands(picture, bandCount);
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ struct JpegBandLoad {
     void (*releasePixels)(void* pixels) = nullptr;
     // How finished rows reach the pixels: `bytes` of them, padding included, in the pixels' own
     // bottom-up order, which belong at `offset` from their start; several rows of a band at a
-    // time, on whichever thread rebuilt them. False when they cannot. Without one, rows are
-    // written into the block itself. The decoder writes them into its answer file, which costs
-    // less than filling the block's pages first.
+    // time, from one thread at a time. False when they cannot. Without one, rows are written
+    // into the block itself, as they are when several bands are rebuilt at once. The decoder
+    // writes them into its answer file, which costs less than filling the block's pages first.
     std::function<bool(BYTE* pixels, std::size_t offset, const BYTE* rows, std::size_t bytes)>
         storeRows;
 };

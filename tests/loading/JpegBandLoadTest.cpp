@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -138,6 +139,8 @@ const SameRow kSameRows[] = {
     {"4:2:0 gradient", 130, 97, JPEG_QUALITYNORMAL | JPEG_SUBSAMPLING_420, Content::kGradient,
      false, 4},
     {"4:2:0 one band", 33, 17, kSuperb | JPEG_SUBSAMPLING_420, Content::kBoth, false, 1},
+    // Stored, as every odd row is: one band writes through the store, several into the block.
+    {"4:2:2 one band", 50, 20, kSuperb | JPEG_SUBSAMPLING_422, Content::kNoise, false, 1},
     {"4:2:0 a band a block row", 48, 80, kSuperb | JPEG_SUBSAMPLING_420, Content::kBoth, false, 16},
     {"4:2:0 narrowest smooth chroma", 5, 9, kSuperb | JPEG_SUBSAMPLING_420, Content::kBoth, false,
      2},
@@ -269,7 +272,8 @@ TEST_F(JpegBandLoadTest, LeavesToFreeImageWhatItDoesNotRebuild) {
 
 // A store that fails ends the load, and the decode ahead of the rebuild with it, which would
 // otherwise wait for rows that nobody reads any more. The picture is wide, so that its first
-// batch of rows fails long before the decode ends.
+// batch of rows fails long before the decode ends. On one thread the plain steps rebuild it in
+// one band, which stores its rows too.
 TEST_F(JpegBandLoadTest, EndsWhenItsRowsCannotBeStored) {
     const std::string path = Saved(MakeContent(2000, 900, Content::kNoise, 8).get(),
                                    kSuperb | JPEG_SUBSAMPLING_420, "wide.jpg");
@@ -279,7 +283,7 @@ TEST_F(JpegBandLoadTest, EndsWhenItsRowsCannotBeStored) {
         allocations = {};
         JpegBandLoad load;
         load.header = header.get();
-        load.threads = 2;
+        load.threads = 1;
         load.memoryBytes = std::uint64_t{1} << 32;
         load.allocatePixels = Allocate;
         load.releasePixels = Release;
@@ -288,6 +292,34 @@ TEST_F(JpegBandLoadTest, EndsWhenItsRowsCannotBeStored) {
         EXPECT_FALSE(picture);
         EXPECT_EQ(allocations.given, allocations.released);
     });
+}
+
+// Bands rebuilt side by side would wait for one another at a store that takes one write at a
+// time, so they write into the block and leave the store alone.
+TEST_F(JpegBandLoadTest, BandsSideBySideLeaveTheStoreAlone) {
+    const std::string path = Saved(MakeContent(300, 200, Content::kBoth, 5).get(),
+                                   kSuperb | JPEG_PROGRESSIVE | JPEG_SUBSAMPLING_420, "many.jpg");
+    const BitmapHandle expected(FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0)));
+    ASSERT_TRUE(expected);
+    const BitmapHandle header(
+        FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0) | FIF_LOAD_NOPIXELS));
+    static std::atomic<int> stores;
+    stores = 0;
+    JpegBandLoad load;
+    load.header = header.get();
+    load.threads = 4;
+    load.memoryBytes = std::uint64_t{1} << 32;
+    load.allocatePixels = Allocate;
+    load.releasePixels = Release;
+    load.storeRows = [](BYTE*, std::size_t, const BYTE*, std::size_t) {
+        ++stores;
+        return false;
+    };
+    const BitmapHandle picture(LoadJpegInBands(path.c_str(), load));
+    ASSERT_TRUE(picture);
+    const std::unique_ptr<BYTE, FreePixels> pixels(FreeImage_GetBits(picture.get()));
+    EXPECT_EQ(stores, 0);
+    EXPECT_EQ(FirstDifference(expected.get(), picture.get()), "");
 }
 
 }  // namespace
