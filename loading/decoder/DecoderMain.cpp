@@ -15,6 +15,7 @@
 #include "loading/decoder/GifLayout.h"
 #include "loading/decoder/InkLoad.h"
 #include "loading/decoder/JpegBandLoad.h"
+#include "loading/decoder/JpegMetadata.h"
 #include "loading/decoder/LargestIcon.h"
 #include "loading/decoder/LibraryDiagnostics.h"
 #include "loading/decoder/LoadFlags.h"
@@ -301,16 +302,15 @@ FIBITMAP* Load(FREE_IMAGE_FORMAT format, const DecodeRequest& request) {
 }
 
 // A JPEG read once and rebuilt on every processor the decoder may run on, where it can be
-// (JpegBandLoad.h); null when it is declined. FreeImage's header-only load gives the metadata,
-// as its messages would be the full load's, which follows on a decline.
+// (JpegBandLoad.h); null when it is declined. FreeImage reads the metadata from the file's own
+// segments (JpegMetadata.h); its messages there are not the load's, which follows on a decline.
 FIBITMAP* LoadInBands(const DecodeRequest& request) {
     const std::uint64_t limit = DecoderMemoryLimit(request.budget);
     if (limit <= kBandLoadAllowance) {
         return nullptr;
     }
     recording = false;
-    FIBITMAP* header = FreeImage_Load(FIF_JPEG, request.path.c_str(),
-                                      DecodeFlags(FIF_JPEG, request.flags) | FIF_LOAD_NOPIXELS);
+    FIBITMAP* header = LoadJpegMetadata(request.path.c_str(), DecodeFlags(FIF_JPEG, request.flags));
     recording = true;
     if (!header) {
         return nullptr;
