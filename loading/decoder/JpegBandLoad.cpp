@@ -19,8 +19,11 @@
 
 namespace {
 
-// The most bands a picture is cut into; past this the entropy decode alone sets the time.
-constexpr unsigned kMaxBands = 16;
+// The most bands a picture is cut into. Each band faults its pages of the answer file in, and
+// the faults of one file wait for one another at its page lock: past six bands they add
+// processor time and no speed (a 6000 x 4000 progressive JPEG took 0.82 x the processor time
+// of fifteen bands, in the same time).
+constexpr unsigned kMaxBands = 6;
 constexpr std::size_t kHelperStack = std::size_t{256} << 10;
 // About what one store of rows takes: few enough stores that their calls cost nothing, and a
 // batch small enough to stay in the processor's cache until it is stored.
