@@ -38,6 +38,8 @@ STEP_TIMEOUT_S = 8.0
 
 PICTURES = {
     "6000x4000.jpg": (6000, 4000),
+    # The same picture in the scans of a progressive JPEG, as pictures of the web often are.
+    "6000x4000-progressive.jpg": (6000, 4000),
     "12000x8000.jpg": (12000, 8000),
     "20000x15000.png": (20000, 15000),
 }
@@ -60,7 +62,7 @@ def make_picture(path, width, height):
     if path.endswith(".png"):
         picture.save(path, compress_level=1)
     else:
-        picture.save(path, quality=90)
+        picture.save(path, quality=90, progressive="progressive" in os.path.basename(path))
 
 
 class Screen:
@@ -433,7 +435,7 @@ def main():
             if not os.path.exists(path):
                 print(f"making {path}", file=sys.stderr)
                 # In a process of its own: a viewer started later inherits this one's peak memory.
-                part = os.path.join(args.cache, "part" + os.path.splitext(name)[1])
+                part = os.path.join(args.cache, "part-" + name)
                 subprocess.run([sys.executable, __file__, "--make", part,
                                 *map(str, PICTURES[name])], check=True)
                 os.rename(part, path)
