@@ -70,18 +70,26 @@ struct Loaded {
     BitmapHandle picture;
 };
 
+// A load of the file whose header-only load is `header`, its pixels from Allocate, without a
+// store.
+JpegBandLoad LoadOf(FIBITMAP* header, unsigned threads,
+                    std::uint64_t memory = std::uint64_t{1} << 32) {
+    JpegBandLoad load;
+    load.header = header;
+    load.threads = threads;
+    load.memoryBytes = memory;
+    load.allocatePixels = Allocate;
+    load.releasePixels = Release;
+    return load;
+}
+
 // Rows either written into the pixels or handed to a store, as the decoder does.
 Loaded LoadInBands(const std::string& path, unsigned threads,
                    std::uint64_t memory = std::uint64_t{1} << 32, bool stored = false) {
     Loaded loaded;
     loaded.header.reset(
         FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0) | FIF_LOAD_NOPIXELS));
-    JpegBandLoad load;
-    load.header = loaded.header.get();
-    load.threads = threads;
-    load.memoryBytes = memory;
-    load.allocatePixels = Allocate;
-    load.releasePixels = Release;
+    JpegBandLoad load = LoadOf(loaded.header.get(), threads, memory);
     if (stored) {
         load.storeRows = [](BYTE* pixels, std::size_t offset, const BYTE* rows, std::size_t bytes) {
             std::memcpy(pixels + offset, rows, bytes);
@@ -281,12 +289,7 @@ TEST_F(JpegBandLoadTest, EndsWhenItsRowsCannotBeStored) {
         FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0) | FIF_LOAD_NOPIXELS));
     OnEveryInstructionSet([&] {
         allocations = {};
-        JpegBandLoad load;
-        load.header = header.get();
-        load.threads = 1;
-        load.memoryBytes = std::uint64_t{1} << 32;
-        load.allocatePixels = Allocate;
-        load.releasePixels = Release;
+        JpegBandLoad load = LoadOf(header.get(), 1);
         load.storeRows = [](BYTE*, std::size_t, const BYTE*, std::size_t) { return false; };
         const BitmapHandle picture(LoadJpegInBands(path.c_str(), load));
         EXPECT_FALSE(picture);
@@ -305,12 +308,7 @@ TEST_F(JpegBandLoadTest, BandsSideBySideLeaveTheStoreAlone) {
         FreeImage_Load(FIF_JPEG, path.c_str(), DecodeFlags(FIF_JPEG, 0) | FIF_LOAD_NOPIXELS));
     static std::atomic<int> stores;
     stores = 0;
-    JpegBandLoad load;
-    load.header = header.get();
-    load.threads = 4;
-    load.memoryBytes = std::uint64_t{1} << 32;
-    load.allocatePixels = Allocate;
-    load.releasePixels = Release;
+    JpegBandLoad load = LoadOf(header.get(), 4);
     load.storeRows = [](BYTE*, std::size_t, const BYTE*, std::size_t) {
         ++stores;
         return false;
