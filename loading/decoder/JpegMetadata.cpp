@@ -1,6 +1,7 @@
 #include "loading/decoder/JpegMetadata.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 constexpr BYTE kMarker = 0xFF;
 constexpr BYTE kStartOfImage = 0xD8;
 constexpr BYTE kStartOfScan = 0xDA;
+constexpr BYTE kEndOfImage = 0xD9;
 constexpr BYTE kFirstApplication = 0xE0;
 constexpr BYTE kLastApplication = 0xEF;
 constexpr BYTE kComment = 0xFE;
@@ -45,60 +47,160 @@ bool IsMetadata(BYTE marker) {
     return (marker >= kFirstApplication && marker <= kLastApplication) || marker == kComment;
 }
 
-// Markers that stand alone, without a length: the start of image and the restart markers,
-// none of which belongs before a first scan.
+bool IsRestart(BYTE marker) {
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// Markers that stand alone, without a length, other than the end of image: the start of image
+// and the restart markers, none of which belongs between segments.
 bool StandsAlone(BYTE marker) {
-    return marker == kStartOfImage || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9);
+    return marker == kStartOfImage || marker == 0x01 || IsRestart(marker);
+}
+
+// The start of a frame: every marker from 0xC0 to 0xCF but the Huffman and arithmetic tables
+// and the one JPEG reserves.
+bool StartsFrame(BYTE marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool IsProgressive(BYTE frame) {
+    return frame == 0xC2 || frame == 0xC6 || frame == 0xCA || frame == 0xCE;
+}
+
+// A file read a buffer at a time, so that walking the coded data of its scans costs little.
+class FileBytes {
+  public:
+    explicit FileBytes(std::FILE* file) : m_file(file) {}
+
+    int Next() {
+        if (m_at == m_end && !Refill()) {
+            return EOF;
+        }
+        return m_buffer[m_at++];
+    }
+    bool Read(BYTE* into, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const int byte = Next();
+            if (byte == EOF) {
+                return false;
+            }
+            into[i] = static_cast<BYTE>(byte);
+        }
+        return true;
+    }
+    // The marker that ends a scan's coded data: past the bytes stuffed after 0xFF and the
+    // restart markers. EOF when the file ends first.
+    int MarkerAfterCodedData() {
+        for (;;) {
+            if (m_at == m_end && !Refill()) {
+                return EOF;
+            }
+            const void* found = std::memchr(m_buffer + m_at, kMarker, m_end - m_at);
+            if (!found) {
+                m_at = m_end;
+                continue;
+            }
+            m_at = static_cast<std::size_t>(static_cast<const BYTE*>(found) - m_buffer) + 1;
+            int byte = Next();
+            while (byte == kMarker) {
+                byte = Next();
+            }
+            if (byte == EOF || (byte != 0x00 && !IsRestart(static_cast<BYTE>(byte)))) {
+                return byte;
+            }
+        }
+    }
+
+  private:
+    bool Refill() {
+        m_at = 0;
+        m_end = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
+        return m_end > 0;
+    }
+
+    std::FILE* m_file;
+    BYTE m_buffer[64 * 1024];
+    std::size_t m_at = 0;
+    std::size_t m_end = 0;
+};
+
+// The marker after 0xFF and any fill bytes, or EOF.
+int NextMarker(FileBytes& bytes) {
+    if (bytes.Next() != kMarker) {
+        return EOF;
+    }
+    int marker = bytes.Next();
+    while (marker == kMarker) {
+        marker = bytes.Next();
+    }
+    return marker;
 }
 
 }  // namespace
 
 std::vector<BYTE> JpegMetadataCarrier(const char* path, std::size_t mostBytes) {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    BYTE start[2] = {};
-    if (!file || std::fread(start, 1, 2, file.get()) != 2 || start[0] != kMarker ||
-        start[1] != kStartOfImage) {
+    if (!file) {
+        return {};
+    }
+    const auto bytes = std::make_unique<FileBytes>(file.get());
+    if (bytes->Next() != kMarker || bytes->Next() != kStartOfImage) {
         return {};
     }
     std::vector<BYTE> carrier = {kMarker, kStartOfImage};
+    // A file of one scan is read up to that scan, as libjpeg reads it before its decompression
+    // starts; a file of several is read to its end, as libjpeg reads it when it starts.
+    unsigned frameComponents = 0;
+    bool progressive = false;
+    bool inScans = false;
+    int marker = NextMarker(*bytes);
     for (;;) {
-        int got = std::fgetc(file.get());
-        if (got != kMarker) {
+        if (marker == EOF || StandsAlone(static_cast<BYTE>(marker))) {
             return {};
         }
-        // Fill bytes may stand before any marker.
-        while ((got = std::fgetc(file.get())) == kMarker) {
-        }
-        if (got == EOF || StandsAlone(static_cast<BYTE>(got))) {
-            return {};
-        }
-        const auto marker = static_cast<BYTE>(got);
-        if (marker == kStartOfScan) {
+        if (marker == kEndOfImage) {
+            if (!inScans) {
+                return {};
+            }
             break;
         }
         BYTE length[2] = {};
-        if (std::fread(length, 1, 2, file.get()) != 2) {
+        if (!bytes->Read(length, 2)) {
             return {};
         }
         const std::size_t segment = std::size_t{length[0]} << 8 | length[1];
         if (segment < 2) {
             return {};
         }
-        if (!IsMetadata(marker)) {
-            if (std::fseek(file.get(), static_cast<long>(segment - 2), SEEK_CUR) != 0) {
+        std::vector<BYTE> payload(segment - 2);
+        if (!bytes->Read(payload.data(), payload.size())) {
+            return {};
+        }
+        const auto kind = static_cast<BYTE>(marker);
+        if (StartsFrame(kind)) {
+            if (payload.size() < 6) {
                 return {};
             }
+            frameComponents = payload[5];
+            progressive = IsProgressive(kind);
+        } else if (kind == kStartOfScan) {
+            if (frameComponents == 0 || payload.empty()) {
+                return {};
+            }
+            if (!inScans && !progressive && payload[0] >= frameComponents) {
+                break;
+            }
+            inScans = true;
+            marker = bytes->MarkerAfterCodedData();
             continue;
+        } else if (IsMetadata(kind)) {
+            if (carrier.size() + 2 + segment + sizeof kOnePixel > mostBytes) {
+                return {};
+            }
+            carrier.insert(carrier.end(), {kMarker, kind, length[0], length[1]});
+            carrier.insert(carrier.end(), payload.begin(), payload.end());
         }
-        if (carrier.size() + 2 + segment + sizeof kOnePixel > mostBytes) {
-            return {};
-        }
-        carrier.insert(carrier.end(), {kMarker, marker, length[0], length[1]});
-        const std::size_t at = carrier.size();
-        carrier.resize(at + segment - 2);
-        if (std::fread(carrier.data() + at, 1, segment - 2, file.get()) != segment - 2) {
-            return {};
-        }
+        marker = NextMarker(*bytes);
     }
     carrier.insert(carrier.end(), std::begin(kOnePixel), std::end(kOnePixel));
     return carrier;

@@ -162,6 +162,38 @@ TEST_F(JpegMetadataTest, CarriesTheSegmentsAndNoScan) {
               carrier.end());
 }
 
+std::string BytesOf(const std::string& path);
+
+// FreeImage's header-only load reads a file of several scans to its end, since libjpeg takes
+// in every scan when the decompression starts, and a file of one scan up to that scan: a
+// comment between the scans of a progressive file counts, one after the only scan does not.
+TEST_F(JpegMetadataTest, ReadsAsFarIntoTheFileAsTheHeaderOnlyLoad) {
+    const std::string text = "between scans";
+    const std::string comment =
+        std::string{'\xFF', '\xFE', '\0', static_cast<char>(text.size() + 2)} + text;
+    const MetadataRow row = {"the pixels alone"};
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "sequential");
+        std::string bytes = BytesOf(Saved(row, progressive));
+        const std::size_t first = bytes.find("\xFF\xDA");
+        const std::size_t later =
+            progressive ? bytes.find("\xFF\xDA", first + 2) : bytes.size() - 2;
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(later, std::string::npos);
+        bytes.insert(later, comment);
+        const std::string path = PathOf("comments.jpg");
+        std::ofstream(path, std::ios::binary) << bytes;
+        const int flags = DecodeFlags(FIF_JPEG, 0);
+        const BitmapHandle expected(
+            FreeImage_Load(FIF_JPEG, path.c_str(), flags | FIF_LOAD_NOPIXELS));
+        const BitmapHandle got(LoadJpegMetadata(path.c_str(), flags));
+        ASSERT_TRUE(expected);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_COMMENTS, expected.get()), progressive ? 1u : 0u);
+        EXPECT_EQ(MetadataOf(got.get()), MetadataOf(expected.get()));
+    }
+}
+
 std::string BytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
