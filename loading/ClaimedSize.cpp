@@ -1,5 +1,7 @@
 #include "loading/ClaimedSize.h"
 
+#include "loading/JpegMarkers.h"
+
 #include <algorithm>
 
 namespace {
@@ -31,45 +33,37 @@ std::uint32_t BigEndian(const std::uint8_t* bytes, int count) {
     return value;
 }
 
-bool IsFrameMarker(std::uint8_t marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-// Markers without a length: the restart markers, TEM and SOI.
-bool StandsAlone(std::uint8_t marker) {
-    return (marker >= 0xD0 && marker <= 0xD8) || marker == 0x01;
-}
-
 // FreeImage loads one component as 8-bit grey and anything else as 24-bit colour, CMYK too
 // unless it is asked to keep CMYK.
 std::optional<ClaimedSize> JpegSize(const Bytes& bytes, int flags) {
     std::uint8_t start[2];
-    if (!bytes.Read(0, start) || start[0] != 0xFF || start[1] != 0xD8) {
+    if (!bytes.Read(0, start) || start[0] != jpeg_marker::kPrefix ||
+        start[1] != jpeg_marker::kStartOfImage) {
         return std::nullopt;
     }
     std::uint64_t at = 2;
     for (int segment = 0; segment < kMaxSegments; ++segment) {
         std::uint8_t marker[2];
-        if (!bytes.Read(at, marker) || marker[0] != 0xFF) {
+        if (!bytes.Read(at, marker) || marker[0] != jpeg_marker::kPrefix) {
             return std::nullopt;
         }
-        if (marker[1] == 0xFF) {
+        if (marker[1] == jpeg_marker::kPrefix) {
             at += 1;
             continue;
         }
-        if (StandsAlone(marker[1])) {
+        if (jpeg_marker::StandsAlone(marker[1])) {
             at += 2;
             continue;
         }
         std::uint8_t head[8];
-        if (!bytes.Read(at + 2, head, IsFrameMarker(marker[1]) ? 8 : 2)) {
+        if (!bytes.Read(at + 2, head, jpeg_marker::StartsFrame(marker[1]) ? 8 : 2)) {
             return std::nullopt;
         }
         const std::uint32_t length = BigEndian(head, 2);
         if (length < 2) {
             return std::nullopt;
         }
-        if (IsFrameMarker(marker[1])) {
+        if (jpeg_marker::StartsFrame(marker[1])) {
             const std::uint32_t height = BigEndian(head + 3, 2);
             const std::uint32_t width = BigEndian(head + 5, 2);
             const std::uint32_t components = head[7];

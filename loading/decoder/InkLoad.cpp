@@ -2,6 +2,7 @@
 
 #include "loading/ColourProfile.h"
 #include "loading/Inks.h"
+#include "loading/JpegMarkers.h"
 
 #include <array>
 #include <cstdio>
@@ -10,11 +11,7 @@
 
 namespace {
 
-constexpr BYTE kMarker = 0xFF;
-constexpr BYTE kStartOfImage = 0xD8;
-constexpr BYTE kStartOfScan = 0xDA;
-constexpr BYTE kEndOfImage = 0xD9;
-constexpr BYTE kAdobeSegment = 0xEE;  // APP14
+using namespace jpeg_marker;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -25,13 +22,13 @@ struct FileCloser {
 bool HasAdobeSegment(const char* path) {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
     std::array<BYTE, 2> start{};
-    if (!file || std::fread(start.data(), 1, 2, file.get()) != 2 || start[0] != kMarker ||
+    if (!file || std::fread(start.data(), 1, 2, file.get()) != 2 || start[0] != kPrefix ||
         start[1] != kStartOfImage) {
         return false;
     }
     for (;;) {
         std::array<BYTE, 4> head{};
-        if (std::fread(head.data(), 1, 4, file.get()) != 4 || head[0] != kMarker ||
+        if (std::fread(head.data(), 1, 4, file.get()) != 4 || head[0] != kPrefix ||
             head[1] == kStartOfScan || head[1] == kEndOfImage) {
             return false;
         }
@@ -39,7 +36,7 @@ bool HasAdobeSegment(const char* path) {
         if (length < 2) {
             return false;
         }
-        if (head[1] == kAdobeSegment) {
+        if (head[1] == kAdobe) {
             std::array<char, 5> name{};
             return length >= 2 + name.size() &&
                    std::fread(name.data(), 1, name.size(), file.get()) == name.size() &&

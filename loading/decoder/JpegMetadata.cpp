@@ -1,18 +1,14 @@
 #include "loading/decoder/JpegMetadata.h"
 
+#include "loading/JpegMarkers.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-constexpr BYTE kMarker = 0xFF;
-constexpr BYTE kStartOfImage = 0xD8;
-constexpr BYTE kStartOfScan = 0xDA;
-constexpr BYTE kEndOfImage = 0xD9;
-constexpr BYTE kFirstApplication = 0xE0;
-constexpr BYTE kLastApplication = 0xEF;
-constexpr BYTE kComment = 0xFE;
+using namespace jpeg_marker;
 
 // Beyond the profiles and camera data a file may carry: a carrier larger than this is left to
 // FreeImage's own load.
@@ -47,26 +43,6 @@ bool IsMetadata(BYTE marker) {
     return (marker >= kFirstApplication && marker <= kLastApplication) || marker == kComment;
 }
 
-bool IsRestart(BYTE marker) {
-    return marker >= 0xD0 && marker <= 0xD7;
-}
-
-// Markers that stand alone, without a length, other than the end of image: the start of image
-// and the restart markers, none of which belongs between segments.
-bool StandsAlone(BYTE marker) {
-    return marker == kStartOfImage || marker == 0x01 || IsRestart(marker);
-}
-
-// The start of a frame: every marker from 0xC0 to 0xCF but the Huffman and arithmetic tables
-// and the one JPEG reserves.
-bool StartsFrame(BYTE marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-bool IsProgressive(BYTE frame) {
-    return frame == 0xC2 || frame == 0xC6 || frame == 0xCA || frame == 0xCE;
-}
-
 // A file read a buffer at a time, so that walking the coded data of its scans costs little.
 class FileBytes {
   public:
@@ -95,14 +71,14 @@ class FileBytes {
             if (m_at == m_end && !Refill()) {
                 return EOF;
             }
-            const void* found = std::memchr(m_buffer + m_at, kMarker, m_end - m_at);
+            const void* found = std::memchr(m_buffer + m_at, kPrefix, m_end - m_at);
             if (!found) {
                 m_at = m_end;
                 continue;
             }
             m_at = static_cast<std::size_t>(static_cast<const BYTE*>(found) - m_buffer) + 1;
             int byte = Next();
-            while (byte == kMarker) {
+            while (byte == kPrefix) {
                 byte = Next();
             }
             if (byte == EOF || (byte != 0x00 && !IsRestart(static_cast<BYTE>(byte)))) {
@@ -126,11 +102,11 @@ class FileBytes {
 
 // The marker after 0xFF and any fill bytes, or EOF.
 int NextMarker(FileBytes& bytes) {
-    if (bytes.Next() != kMarker) {
+    if (bytes.Next() != kPrefix) {
         return EOF;
     }
     int marker = bytes.Next();
-    while (marker == kMarker) {
+    while (marker == kPrefix) {
         marker = bytes.Next();
     }
     return marker;
@@ -144,10 +120,10 @@ std::vector<BYTE> JpegMetadataCarrier(const char* path, std::size_t mostBytes) {
         return {};
     }
     const auto bytes = std::make_unique<FileBytes>(file.get());
-    if (bytes->Next() != kMarker || bytes->Next() != kStartOfImage) {
+    if (bytes->Next() != kPrefix || bytes->Next() != kStartOfImage) {
         return {};
     }
-    std::vector<BYTE> carrier = {kMarker, kStartOfImage};
+    std::vector<BYTE> carrier = {kPrefix, kStartOfImage};
     // A file of one scan is read up to that scan, as libjpeg reads it before its decompression
     // starts; a file of several is read to its end, as libjpeg reads it when it starts.
     unsigned frameComponents = 0;
@@ -182,7 +158,7 @@ std::vector<BYTE> JpegMetadataCarrier(const char* path, std::size_t mostBytes) {
                 return {};
             }
             frameComponents = payload[5];
-            progressive = IsProgressive(kind);
+            progressive = StartsProgressiveFrame(kind);
         } else if (kind == kStartOfScan) {
             if (frameComponents == 0 || payload.empty()) {
                 return {};
@@ -197,7 +173,7 @@ std::vector<BYTE> JpegMetadataCarrier(const char* path, std::size_t mostBytes) {
             if (carrier.size() + 2 + segment + sizeof kOnePixel > mostBytes) {
                 return {};
             }
-            carrier.insert(carrier.end(), {kMarker, kind, length[0], length[1]});
+            carrier.insert(carrier.end(), {kPrefix, kind, length[0], length[1]});
             carrier.insert(carrier.end(), payload.begin(), payload.end());
         }
         marker = NextMarker(*bytes);

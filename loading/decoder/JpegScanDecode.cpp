@@ -1,5 +1,7 @@
 #include "loading/decoder/JpegScanDecode.h"
 
+#include "loading/JpegMarkers.h"
+
 #include "loading/decoder/JpegCoefficientRows.h"
 
 #include <array>
@@ -23,8 +25,6 @@ constexpr std::array<std::uint8_t, 64 + JpegHuffmanTable::kEndRun> kNatural = []
     return natural;
 }();
 
-constexpr int kFirstRestart = 0xD0;
-constexpr int kEndOfImage = 0xD9;
 // Blocks of one MCU in an interleaved scan, at most: libjpeg's limit.
 constexpr int kMostBlocks = 10;
 // Bits the window holds after a fill, at least: a code of 16 bits and 15 extra bits, or two
@@ -354,7 +354,7 @@ bool JpegScanDecode::Decode(CoefficientRing& ring) {
         for (JDIMENSION column = 0; column < columns; ++column) {
             if (info.restart_interval != 0) {
                 if (untilRestart == 0) {
-                    if (bytes.EndSegment(cursor) != kFirstRestart + nextRestart) {
+                    if (bytes.EndSegment(cursor) != jpeg_marker::kFirstRestart + nextRestart) {
                         return false;
                     }
                     nextRestart = (nextRestart + 1) & 7;
@@ -377,7 +377,7 @@ bool JpegScanDecode::Decode(CoefficientRing& ring) {
             return false;
         }
     }
-    const bool ended = bytes.EndSegment(cursor) == kEndOfImage;
+    const bool ended = bytes.EndSegment(cursor) == jpeg_marker::kEndOfImage;
     bytes.Give(cursor);
     return ended;
 }
