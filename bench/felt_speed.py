@@ -14,6 +14,7 @@ a little noise, so that every zoom moves pixels under every patch and a picture 
 coloured) never looks like a viewer's background (grey or black).
 """
 import argparse
+import json
 import os
 import shutil
 import signal
@@ -380,7 +381,7 @@ def report(results, names, pictures):
         ("wheel step at ~4x fit, settled (ms)", "x4_settled", 1000, 0),
         ("burst of 10 notches, settled (ms)", "burst_settled", 1000, 0),
         ("burst of 10 notches, screens seen", "burst_frames", 1, 0),
-        ("CPU time of the open (s)", "cpu", 1, 2),
+        ("CPU time of the open (s)", "cpu", 1, 3),
         ("peak memory (MB)", "peak_mb", 1, 0),
     ]
     for picture in pictures:
@@ -400,6 +401,18 @@ def report(results, names, pictures):
                 mine, theirs = medians.get("korvel"), medians[name]
                 row.append("-" if not mine or not theirs else f"{mine / theirs:.2f}")
             print("| " + " | ".join(row) + " |")
+        # The viewers of one run open the picture one after another: comparing them run by run
+        # takes out what the machine's other work does to a whole run.
+        mine = results.get(("korvel", picture), [])
+        for name in names:
+            if name == "korvel":
+                continue
+            ratios = [a["cpu"] / b["cpu"] for a, b in zip(mine, results[(name, picture)])
+                      if a.get("cpu") and b.get("cpu")]
+            if ratios:
+                below = sum(1 for r in ratios if r <= 1)
+                print(f"CPU time, run by run: korvel at most {name}'s in {below} of {len(ratios)}"
+                      f" runs; median ratio {statistics.median(ratios):.2f}")
         for name in names:
             missing = sum(1 for r in results[(name, picture)] if "first_frame" not in r)
             if missing:
@@ -419,6 +432,7 @@ def main():
     parser.add_argument("--shots", help="folder for screenshots at the detected moments")
     parser.add_argument("--max-megapixels", type=int, help="korvel's MaxMegapixels for the run")
     parser.add_argument("--only", action="append", help="measure only these viewers")
+    parser.add_argument("--raw", help="file to write every run's figures to, as JSON")
     parser.add_argument("--open-only", action="store_true",
                         help="the first frame, CPU time and memory only, no wheel steps")
     args = parser.parse_args()
@@ -487,6 +501,10 @@ def main():
                 pass
         shutil.rmtree(home, ignore_errors=True)
     print(f"load after: {' '.join(f'{v:.1f}' for v in os.getloadavg())}")
+    if args.raw:
+        with open(args.raw, "w") as raw:
+            json.dump([{"viewer": n, "picture": os.path.basename(p), "runs": r}
+                       for (n, p), r in results.items()], raw, indent=1)
     report(results, names, pictures)
 
 
