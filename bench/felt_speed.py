@@ -403,11 +403,11 @@ def report(results, names, pictures):
             print("| " + " | ".join(row) + " |")
         # The viewers of one run open the picture one after another: comparing them run by run
         # takes out what the machine's other work does to a whole run.
-        mine = results.get(("korvel", picture), [])
+        korvel_runs = results.get(("korvel", picture), [])
         for name in names:
             if name == "korvel":
                 continue
-            ratios = [a["cpu"] / b["cpu"] for a, b in zip(mine, results[(name, picture)])
+            ratios = [a["cpu"] / b["cpu"] for a, b in zip(korvel_runs, results[(name, picture)])
                       if a.get("cpu") and b.get("cpu")]
             if ratios:
                 below = sum(1 for r in ratios if r <= 1)
